@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench sanitize tsan clean wine-probe
+.PHONY: deps configure build run test bench sanitize tsan odr-check clean wine-probe
 
 deps:
 	@bash scripts/install-deps.sh
@@ -58,6 +58,14 @@ tsan: deps
 	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(CURDIR)/scripts/tsan.supp \
 	  ctest -L threads --output-on-failure -j $(JOBS) --timeout 2400
+
+# The one-definition check in its own folder (scripts/odr_check.sh, cmake/odr_check.cmake): every
+# module of the application and every helper of the tests compiled to the compiler's intermediate
+# code (at -O0: only the check is wanted) and linked once, optimised at link time; a type or inline
+# function that two translation units define differently fails it.
+ODR_DIR ?= build-odr
+odr-check: deps
+	ODR_DIR=$(ODR_DIR) ODR_JOBS=$(JOBS) bash scripts/odr_check.sh $(CMAKE_FLAGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

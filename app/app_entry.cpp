@@ -17,6 +17,7 @@
 #include "services/privacy/data_sharing_service.h"
 #include "services/privacy/telemetry_service.h"
 #include "services/display_service.h"
+#include "services/export/export_service.h"
 #include "services/theme_service.h"
 #include "storage/data_paths.h"
 #include "storage/json_file_preference_store.h"
@@ -37,6 +38,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -138,6 +140,20 @@ AppContext& appContext() {
   return *gContext;
 }
 
+// Set as the event loop's end is announced.
+bool gQuitAnnounced = false;
+
+// The toolkit ends the process with exit() from inside the event loop when its connection to the
+// display breaks: the loop never returns and the end of the loop is never announced. What the
+// program does at that announcement (the tactics board's pending autosave, the calls that stop
+// the work under way) is done here then, before the process's statics go.
+void announceQuitOnEarlyExit() {
+  if (gQuitAnnounced || QCoreApplication::instance() == nullptr) return;
+  gQuitAnnounced = true;
+  qWarning("[Startup] the program ends from inside its event loop: the close's writes are made first");
+  QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+}
+
 // Called at quit: a migration still running stops reading and writes nothing more.
 LegacyCoordsStop gStopMigration;
 
@@ -211,7 +227,17 @@ bool finishStartup(QWidget* window, bool firstSync = true,
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
       appContext().classicStore().stopPreload();
       appContext().dmStore().stopPreload();
+      // Nobody will see the file of an export still at work: it stops instead of holding the
+      // process's end for seconds.
+      appContext().exportService().callOffRunningExports();
     });
+    // Registered once the services, stores and preferences exist: the process's statics go in
+    // the reverse order of their making, so these outlive the announcement made at an early exit.
+    static const bool watchingEarlyExit = [] {
+      QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { gQuitAnnounced = true; });
+      return std::atexit(&announceQuitOnEarlyExit) == 0;
+    }();
+    (void)watchingEarlyExit;
   } else if (behindTheFrame) {
     behindTheFrame();
   }
@@ -434,6 +460,11 @@ bool createApplicationRoot(QWidget* window) {
       if (window) bringToFront(window);
     });
     gFolderGuard = nullptr;  // one window listens
+    // A later start is not handed a window that is gone: it waits for this process to let the
+    // folder go.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+      if (gHeldFolder != nullptr) gHeldFolder->stopListening();
+    });
   }
   return openStoredData(window);
 }

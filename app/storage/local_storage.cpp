@@ -182,10 +182,15 @@ ExportSnapshot LocalStorage::exportDocumentWithoutRecords() {
   return document;
 }
 
-QString LocalStorage::finishExport(ExportSnapshot document) {
+QString LocalStorage::finishExport(ExportSnapshot document, const std::function<bool()>& calledOff) {
+  const auto checkCalledOff = [&calledOff] {
+    if (calledOff && calledOff()) throw StorageError("The export was called off");
+  };
+  checkCalledOff();
   for (ShotRecord& s : _deliveries.loadShots(true)) document.shots.append(std::move(s));
+  checkCalledOff();
   for (StonePosition& p : _deliveries.loadStonePositions(true)) document.stones.append(std::move(p));
-  return writeExport(document);
+  return writeExport(document, calledOff);
 }
 
 ImportResult LocalStorage::importAllDataFromJsonString(const QString& text) {

@@ -15,6 +15,7 @@
 #include "storage/teams_table.h"
 #include "storage/tournaments_table.h"
 
+#include <functional>
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
@@ -120,9 +121,11 @@ class LocalStorage {
   // The same export in two steps, so that the big lists can be read away from the window:
   // `exportDocumentWithoutRecords` reads the small lists (teams, games, end scores, tournaments,
   // lineups); `finishExport` adds the shots and stone positions, read under their lists' own
-  // locks, and writes the file. `finishExport` may run on any thread.
+  // locks, and writes the file. `finishExport` may run on any thread; it asks `calledOff` between
+  // its steps and while it writes, and once that answers true it stops, leaves no file (not even a
+  // partial one) and raises StorageError.
   [[nodiscard]] ExportSnapshot exportDocumentWithoutRecords();
-  QString finishExport(ExportSnapshot document);
+  QString finishExport(ExportSnapshot document, const std::function<bool()>& calledOff = {});
   // Adds what is new of an exchange document to this store: new ids for games it does not hold,
   // then teams, games, shots, stone positions, end scores, tournaments and lineups of games that
   // have none. Every list the import writes, the preferences among them, holds its new content
@@ -159,7 +162,7 @@ class LocalStorage {
  private:
   // Writes the document to a new file "<prefix><local time>.json" of the private export folder,
   // owner-only, never half written under that name; returns its path.
-  QString writeExport(const ExportSnapshot& document);
+  QString writeExport(const ExportSnapshot& document, const std::function<bool()>& calledOff = {});
   // Imports a read exchange document as one change (see importAllDataFromJsonString).
   ImportResult importDocument(DecodedImport decoded);
   // The document with new ids for games this store does not hold (a game without an id gets

@@ -78,6 +78,10 @@ constexpr int kWatchSteps = 50;
 constexpr int kTakeoverWaitSteps = 100;
 // Rounds of looking again before the claim gives up: the lock keeps changing under it.
 constexpr int kRounds = 6;
+// How long a start waits for a holder that does not answer to let the folder go (a program
+// closing) or to listen (one starting), a step at a time.
+constexpr std::chrono::milliseconds kHolderWaitStep{100};
+constexpr int kHolderWaitSteps = 40;
 
 #ifndef Q_OS_WIN
 
@@ -296,7 +300,19 @@ SingleInstance::Claim SingleInstance::claim() {
       case HolderAnswer::none:
         break;
     }
-    if (readable) return Claim::alreadyRunning;
+    if (readable) {
+      // A program that is closing no longer answers but still holds the folder for the moment
+      // its last writes take; one that is starting holds it before it listens.
+      for (int step = 0; step < kHolderWaitSteps; ++step) {
+        _pause(kHolderWaitStep);
+        if (!isIrregularFile(lockFilePath())) {
+          bool stillReadable = false;
+          if (const std::optional<Claim> taken = _tryLock(&stillReadable)) return *taken;
+        }
+        if (askHolder(serverName()) == HolderAnswer::handedOver) return Claim::handedOver;
+      }
+      return Claim::alreadyRunning;
+    }
     // What a power cut early in a start leaves: a lock without its holder's name, and nobody who
     // answers for the folder. It is stale once no start can still be making it, and replaced by
     // this process's own.
@@ -351,6 +367,12 @@ SingleInstance::Claim SingleInstance::claim() {
            "folder",
            qUtf8Printable(lockFilePath()));
   return Claim::alreadyRunning;
+}
+
+void SingleInstance::stopListening() {
+  if (!_server) return;
+  _server->close();
+  _server.reset();
 }
 
 void SingleInstance::listen(std::function<void()> activate) {

@@ -21,7 +21,7 @@ class SingleInstance {
   enum class Claim {
     owner,           // this process holds the folder now
     handedOver,      // another one holds it and was asked to show itself
-    alreadyRunning,  // another one holds it but could not be reached
+    alreadyRunning,  // another one holds it but could not be reached, nor let it go in time
   };
 
   explicit SingleInstance(QString dataDir);
@@ -36,10 +36,14 @@ class SingleInstance {
   // first, so an unreadable lock younger than a few seconds is watched for a second before it is
   // taken for stale. Only the file judged stale is removed; when the path names another one by
   // then, the claim starts over. A lock that cannot be made or replaced at all (the folder cannot
-  // be written) is no reason to stop: then this process is taken as the owner.
+  // be written) is no reason to stop: then this process is taken as the owner. A holder that
+  // keeps a readable lock but does not answer (it is closing, or not listening yet) is waited for
+  // a few seconds: the folder is taken once it lets go, or the holder is reached once it listens.
   Claim claim();
   // While owner: `activate` runs whenever a later start asks for the window.
   void listen(std::function<void()> activate);
+  // Takes no more requests for the window (it is gone); the folder is still held.
+  void stopListening();
   // Gives the folder up: stops listening and removes the lock, as the destructor does.
   void release();
 

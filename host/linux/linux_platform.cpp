@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPalette>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,8 +15,13 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +50,46 @@ std::optional<std::uint32_t> desktopUsesLightTheme() {
 }
 
 void setBackgroundPixel(QWidget& window, const QColor& colour);
+
+// The pipe through which a quit signal wakes the event loop: [0] read by the loop, [1] written by
+// the handler.
+int gQuitSignalPipe[2] = {-1, -1};
+
+// All a signal handler may safely do here: one byte into the pipe, errno kept for the code it
+// interrupted.
+void wakeLoopOnQuitSignal(int signalNumber) {
+  const int saved = errno;
+  const char byte = static_cast<char>(signalNumber);
+  const ssize_t written = ::write(gQuitSignalPipe[1], &byte, 1);
+  (void)written;  // a full pipe already holds a wake-up
+  errno = saved;
+}
+
+// A session's end (SIGTERM), a closed terminal (SIGHUP) and Ctrl+C (SIGINT) end the program as
+// its close button does: the loop, woken through the pipe, closes `window`, so every write of the
+// close is made and the folder's lock is given up. Installed once, for the first window.
+void closeOnQuitSignals(QWidget& window) {
+  static bool installed = false;
+  if (installed) return;
+  if (::pipe2(gQuitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    qWarning("[Host] quit signals keep their default action: no pipe (errno %d)", errno);
+    return;
+  }
+  installed = true;
+  auto* notifier = new QSocketNotifier(gQuitSignalPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char bytes[16];
+    while (::read(gQuitSignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    qInfo("[Host] a quit signal came: the window closes");
+    window.close();
+  });
+  struct sigaction action {};
+  action.sa_handler = &wakeLoopOnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signalNumber : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signalNumber, &action, nullptr);
+}
 
 class BackgroundBeforeMapping : public QObject {
  public:
@@ -205,6 +251,7 @@ void prepareHostWindow(QWidget& window) {
         window.setWindowIcon(icon);
       },
       Qt::QueuedConnection);
+  closeOnQuitSignals(window);
   window.winId();
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   // The show event comes before the window is mapped, after the application set its theme.

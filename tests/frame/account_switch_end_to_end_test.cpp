@@ -25,6 +25,7 @@
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/popup_route.h"
+#include "support/event_loop.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -32,6 +33,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <chrono>
 
 namespace brumora {
 namespace {
@@ -86,7 +88,7 @@ TEST(SyncIntoTheTabs, ATeamAnotherDeviceSentShowsOnTheOpenTeamsTab) {
   Installation first;
   first.signIn(server, backend, QStringLiteral("1001"), QStringLiteral("pc-1"));
   first.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return first.idle(); }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return first.idle(); }, std::chrono::milliseconds(10000)));
   first.shell()->tabs().setIndex(MainShellTabs::teams);
   testing::settle();
   auto* teams = qobject_cast<TeamsScreen*>(first.shell()->tabBody()->tab(MainShellTabs::teams));
@@ -151,19 +153,19 @@ TEST_P(AccountSwitchEndToEnd, AnotherAccountIsAskedAndTheAnswerIsCarriedOut) {
   device.shell()->tabs().setIndex(MainShellTabs::teams);
 
   AccountSwitchDialog* dialog = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(::brumora::test::waitUntil([&] {
     auto* popup = qobject_cast<PopupRoute*>(device.navigator().currentRoute());
     dialog = popup ? qobject_cast<AccountSwitchDialog*>(popup->content()) : nullptr;
     return dialog != nullptr;
-  }, 10000));
+  }, std::chrono::milliseconds(10000)));
   ASSERT_TRUE(device.context->cloudSync().decision().has_value());
   EXPECT_EQ(device.context->cloudSync().decision()->teams, 1);
   EXPECT_EQ(backend.liveEtags(QStringLiteral("2002")).size(), 1);
   QPointer<QWidget> teamsBefore = device.shell()->tabBody()->tab(MainShellTabs::teams);
 
   QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return device.context->cloudSync().reset() == 1; }, 10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !device.context->cloudSync().syncing(); }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return device.context->cloudSync().reset() == 1; }, std::chrono::milliseconds(10000)));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !device.context->cloudSync().syncing(); }, std::chrono::milliseconds(10000)));
   testing::settle();
 
   EXPECT_EQ(backend.liveEtags(QStringLiteral("2002")).size(), c.itemsOfTheAccount);
@@ -180,7 +182,7 @@ TEST_P(AccountSwitchEndToEnd, AnotherAccountIsAskedAndTheAnswerIsCarriedOut) {
     all.sort();
     return all;
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return names() == c.teamsShown; }, 10000))
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return names() == c.teamsShown; }, std::chrono::milliseconds(10000)))
       << names().join(QLatin1Char(',')).toStdString();
   QStringList routes;
   for (Route* route : device.navigator().routes()) routes.append(route->name());
@@ -328,10 +330,10 @@ TEST(SessionReplacedEndToEnd, ASignInOnAPhoneIsToldOnceAndTheDataStays) {
 
   // The start-up's session check learns it; the notice names the phone.
   PopupRoute* notice = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(::brumora::test::waitUntil([&] {
     notice = qobject_cast<PopupRoute*>(device.navigator().currentRoute());
     return notice != nullptr && notice->name() == QStringLiteral("sessionReplaced");
-  }, 10000));
+  }, std::chrono::milliseconds(10000)));
   auto* message = notice->content()->findChild<QLabel*>(QStringLiteral("dialogMessage"));
   ASSERT_NE(message, nullptr);
   EXPECT_TRUE(message->text().contains(AppLocale::s().deviceIos())) << message->text().toStdString();

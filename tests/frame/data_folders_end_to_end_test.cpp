@@ -22,10 +22,12 @@
 #include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/popup_route.h"
+#include "support/event_loop.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <chrono>
 
 namespace brumora {
 namespace {
@@ -59,7 +61,7 @@ struct Folder {
   }
 
   void waitUntilIdle() {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return context->auth().isLoaded() && !context->cloudSync().syncing(); }, 10000));
+    EXPECT_TRUE(::brumora::test::waitUntil([&] { return context->auth().isLoaded() && !context->cloudSync().syncing(); }, std::chrono::milliseconds(10000)));
     testing::settle();
   }
 
@@ -141,7 +143,7 @@ TEST(DataFolders, EachFolderKeepsItsOwnSessionAndItsDataGoesToItsOwnAccount) {
   x.window->shell()->tabs().setIndex(MainShellTabs::settings);
   auto* settings = x.window->tab<SettingsScreen>(MainShellTabs::settings);
   ASSERT_NE(settings, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !settings->checking() && settings->profile().has_value(); }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !settings->checking() && settings->profile().has_value(); }, std::chrono::milliseconds(10000)));
   x.waitUntilIdle();
   x.syncNow();
   EXPECT_EQ(settings->profile()->tgUserId, kFirst);
@@ -231,7 +233,7 @@ TEST(DataFolders, ASessionOfAnotherAccountAtStartIsAnAccountSwitch) {
 
   x.open(server, credentials);
   x.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return x.accountQuestion() != nullptr; }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return x.accountQuestion() != nullptr; }, std::chrono::milliseconds(10000)));
   ASSERT_TRUE(x.context->cloudSync().decision().has_value());
   EXPECT_EQ(x.context->cloudSync().decision()->teams, 2);
   EXPECT_EQ(keysOf(backend.liveEtags(kSecond)), QStringList{"team:classic:t-comets"});

@@ -24,6 +24,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "widgets/painted_row_list.h"
+#include "support/event_loop.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -36,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <chrono>
 
 namespace brumora {
 namespace {
@@ -86,7 +88,7 @@ class KeyboardWorld {
     window = std::make_unique<test::ShellWindow>(*context, size);
     window->window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window->window));
-    QTRY_VERIFY(home() != nullptr && !home()->games().empty() && !home()->tournamentCards().isEmpty());
+    EXPECT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(home() != nullptr && !home()->games().empty() && !home()->tournamentCards().isEmpty()); }));
     settle();
   }
 
@@ -137,10 +139,10 @@ void undoInTheLiveGame(KeyboardWorld& w) {
   if (qobject_cast<GameScreen*>(w.top()->view()) == nullptr) {
     PaintedRowList* list = w.home()->gameList();
     QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(0).center() - QPoint(80, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<GameScreen*>(w.top()->view()) != nullptr, 3000);
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(qobject_cast<GameScreen*>(w.top()->view()) != nullptr); }, std::chrono::milliseconds(3000)));
   }
   auto* game = qobject_cast<GameScreen*>(w.top()->view());
-  QTRY_VERIFY_WITH_TIMEOUT(game->undoButton() != nullptr && game->undoButton()->isEnabled(), 3000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(game->undoButton() != nullptr && game->undoButton()->isEnabled()); }, std::chrono::milliseconds(3000)));
   QTest::mouseClick(game->undoButton(), Qt::LeftButton);
   settle();
 }
@@ -153,7 +155,7 @@ void deleteTheFirstTeam(KeyboardWorld& w) {
   }
   auto* teams = w.window->tab<TeamsScreen>(MainShellTabs::teams);
   ASSERT_NE(teams, nullptr);
-  QTRY_VERIFY(teams->classicBody()->cardCount() > 0);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(teams->classicBody()->cardCount() > 0); }));
   QTest::mouseClick(teams->classicBody()->deleteButton(0), Qt::LeftButton);
   settle();
 }
@@ -187,7 +189,7 @@ TEST_P(DeletingQuestion, NeverTakesEnterAsYes) {
 
   // Pressed on purpose, it removes.
   w.key(Qt::Key_Space);
-  QTRY_VERIFY(!GetParam().stillThere(w));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!GetParam().stillThere(w)); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -225,7 +227,7 @@ NewGameModal* newGameSheet(KeyboardWorld& w) { return w.top()->view()->findChild
 
 void openNewGame(KeyboardWorld& w) {
   QTest::mouseClick(w.home()->newGameButton(), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(newGameSheet(w) != nullptr, 3000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(newGameSheet(w) != nullptr); }, std::chrono::milliseconds(3000)));
   settle();
 }
 
@@ -268,11 +270,11 @@ void openNewGameStep2(KeyboardWorld& w) {
 void openReview(KeyboardWorld& w) {
   PaintedRowList* list = w.home()->gameList();
   QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(0).center() - QPoint(80, 0));
-  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<GameScreen*>(w.top()->view()) != nullptr, 3000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(qobject_cast<GameScreen*>(w.top()->view()) != nullptr); }, std::chrono::milliseconds(3000)));
   auto* game = qobject_cast<GameScreen*>(w.top()->view());
-  QTRY_VERIFY_WITH_TIMEOUT(game->isOpened(), 3000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(game->isOpened()); }, std::chrono::milliseconds(3000)));
   QTest::mouseClick(game->reviewButton(), Qt::LeftButton);
-  QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<GameReviewScreen*>(w.top()->view()) != nullptr, 3000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(qobject_cast<GameReviewScreen*>(w.top()->view()) != nullptr); }, std::chrono::milliseconds(3000)));
   settle();
 }
 
@@ -390,9 +392,9 @@ TEST(KeyboardGallery, RendersTheFocusRings) {
       settle();
       PaintedRowList* list = w.home()->gameList();
       QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(0).center() - QPoint(80, 0));
-      QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<GameScreen*>(w.top()->view()) != nullptr, 3000);
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(qobject_cast<GameScreen*>(w.top()->view()) != nullptr); }, std::chrono::milliseconds(3000)));
       auto* game = qobject_cast<GameScreen*>(w.top()->view());
-      QTRY_VERIFY_WITH_TIMEOUT(game->isOpened(), 3000);
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(game->isOpened()); }, std::chrono::milliseconds(3000)));
       settle();
       ASSERT_TRUE(w.tabTo(game->backButton()));
       save("live_back");

@@ -26,6 +26,7 @@
 #include "ui/app_navigator.h"
 #include "ui/popup_route.h"
 #include "widgets/painted_row_list.h"
+#include "support/event_loop.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -115,18 +116,18 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   first.start();
 
   // The first run at start-up sends what the device holds.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shotsOnBackEnd(backend) == 0; }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return shotsOnBackEnd(backend) == 0; }, std::chrono::milliseconds(10000)));
 
   // The game opened from Home; one delivery dragged into the house and recorded.
   HomeScreen* home = first.home();
   ASSERT_NE(home, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return home->gameList()->rowCount() == 1; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return home->gameList()->rowCount() == 1; }));
   QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, home->gameList()->rowRect(0).center());
   testing::settle();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return first.live() != nullptr; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return first.live() != nullptr; }));
   GameScreen* screen = first.live();
   BoardWidget* board = screen->board();
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(::brumora::test::waitUntil([&] {
     return board->width() > 0 && board->model().activeStoneIndex().has_value();
   }));
   const BoardModel& model = board->model();
@@ -142,7 +143,7 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   testing::settle();
   // The shot's details, answered in the real dialog.
   ShotDetailsDialog* dialog = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(::brumora::test::waitUntil([&] {
     auto* popup = qobject_cast<PopupRoute*>(first.window->navigator().currentRoute());
     dialog = popup ? qobject_cast<ShotDetailsDialog*>(popup->content()) : nullptr;
     return dialog != nullptr;
@@ -154,7 +155,7 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   }
   QTest::mouseClick(dialog->doneButton(), Qt::LeftButton);
   testing::settle();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRecording(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !screen->isRecording(); }));
   ASSERT_EQ(first.env.store->deliveries().loadShots().size(), 1U);
 
   // Nothing leaves before the run's delay; then the program sends it by itself.
@@ -162,15 +163,15 @@ TEST(SyncEndToEnd, ADeliveryReachesTheBackEndAndASecondDevicePullsItAtStartUp) {
   testing::settle();
   EXPECT_EQ(shotsOnBackEnd(backend), 0);
   first.env.clock.advance(std::chrono::milliseconds(1));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shotsOnBackEnd(backend) == 1; }, 10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !first.context->cloudSync().syncing(); }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return shotsOnBackEnd(backend) == 1; }, std::chrono::milliseconds(10000)));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !first.context->cloudSync().syncing(); }, std::chrono::milliseconds(10000)));
 
   // A second device of the account has the delivery after its own start-up.
   Device second(server, backend, QStringLiteral("pc-2"));
   second.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return second.env.store->deliveries().loadShots().size() == 1; }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return second.env.store->deliveries().loadShots().size() == 1; }, std::chrono::milliseconds(10000)));
   EXPECT_EQ(second.env.store->deliveries().loadShots()[0].gameId, QStringLiteral("g1"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return second.context->cloudSync().lastSyncAt().has_value(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return second.context->cloudSync().lastSyncAt().has_value(); }));
   EXPECT_FALSE(second.context->cloudSync().syncing());
 }
 
@@ -190,8 +191,8 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   first.env.store->gameStore().addGame(storedGame(QStringLiteral("g-old")));
   first.env.store->gameStore().addGame(storedGame(QStringLiteral("tg-old"), cup.id));
   first.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return backend.stored(kAccount, QStringLiteral("game:tg-old")) != nullptr; }, 10000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !first.context->cloudSync().syncing(); }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return backend.stored(kAccount, QStringLiteral("game:tg-old")) != nullptr; }, std::chrono::milliseconds(10000)));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !first.context->cloudSync().syncing(); }, std::chrono::milliseconds(10000)));
 
   // The Teams tab in front, Home behind it (both made afresh by the switch), and the tournament's
   // page opened from Home's strip above them.
@@ -199,15 +200,15 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   testing::settle();
   auto* teams = first.window->tab<TeamsScreen>(MainShellTabs::teams);
   ASSERT_NE(teams, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return teams->teams().size() == 2; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return teams->teams().size() == 2; }));
   HomeScreen* home = first.home();
   ASSERT_NE(home, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return home->gameList()->rowCount() == 1 && home->tournamentCards().size() == 1; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return home->gameList()->rowCount() == 1 && home->tournamentCards().size() == 1; }));
   EXPECT_EQ(gameIds(home->games()), QStringList{QStringLiteral("g-old")});
   Q_EMIT static_cast<TournamentCard*>(home->tournamentCards().front())->activated();
   testing::settle();
   TournamentScreen* page = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(::brumora::test::waitUntil([&] {
     page = qobject_cast<TournamentScreen*>(first.window->top());
     return page != nullptr && page->games().size() == 1;
   }));
@@ -236,17 +237,17 @@ TEST(SyncEndToEnd, OpenListsShowWhatARunBroughtAndDeleted) {
   const SyncReport report = test::awaitTask(first.context->cloudSync().syncNow());
   EXPECT_GE(report.pulled + report.deleted, 1) << report.result.value_or(QString()).toStdString();
   const QStringList pulled{QStringLiteral("g-new"), QStringLiteral("tg-new")};
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(::brumora::test::waitUntil([&] {
     QStringList stored = gameIds(first.env.store->games().load());
     stored.sort();
     return stored == pulled && !first.context->cloudSync().syncing();
-  }, 10000));
+  }, std::chrono::milliseconds(10000)));
   ASSERT_TRUE(homeAlive && teamsAlive);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return gameIds(home->games()) == QStringList{QStringLiteral("g-new")}; }));
+  EXPECT_TRUE(::brumora::test::waitUntil([&] { return gameIds(home->games()) == QStringList{QStringLiteral("g-new")}; }));
   EXPECT_EQ(home->gameList()->rowCount(), 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return page->games().size() == 1 && page->games()[0].id == QStringLiteral("tg-new"); }));
+  EXPECT_TRUE(::brumora::test::waitUntil([&] { return page->games().size() == 1 && page->games()[0].id == QStringLiteral("tg-new"); }));
   EXPECT_EQ(page->gameRows().size(), 1u);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return teams->teams().size() == 3; }));
+  EXPECT_TRUE(::brumora::test::waitUntil([&] { return teams->teams().size() == 3; }));
   EXPECT_EQ(teams->teams().back().name, QStringLiteral("Rockets"));
 }
 

@@ -10,6 +10,7 @@
 #include "support/shell_window.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
+#include "support/event_loop.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <chrono>
 
 namespace brumora {
 namespace {
@@ -60,7 +62,7 @@ TEST(VersionCheckHook, RunsOnceAfterTheFirstPageIsPainted) {
     }});
     test::ShellWindow window(*context, {420, 760});
     TessivoLiteApp* app = window.app;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !calls.empty(); }, 5000));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return !calls.empty(); }, std::chrono::milliseconds(5000)));
     settle();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_TRUE(calls[0].firstPagePainted);

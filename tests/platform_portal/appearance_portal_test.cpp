@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <chrono>
 
 #include "platform/system_appearance.h"
+#include "support/event_loop.h"
 
 namespace brumora {
 namespace {
@@ -185,18 +187,18 @@ TEST_F(AppearancePortal, TakesOnlyTheLatestAnswerWithoutWaitingForIt) {
   EXPECT_TRUE(appearance.isDark())
       << "the answer is not in yet; a blocking read would have timed out";
   EXPECT_EQ(changed.count(), 0);
-  QTRY_COMPARE_WITH_TIMEOUT(portal.reads.load(), asked + 1, 5000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (portal.reads.load()) == (asked + 1); }, std::chrono::milliseconds(5000))) << "portal.reads.load() == asked + 1";
   portal.scheme = 1;
   appearance.refresh();
-  QTRY_COMPARE_WITH_TIMEOUT(portal.reads.load(), asked + 2, 5000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (portal.reads.load()) == (asked + 2); }, std::chrono::milliseconds(5000))) << "portal.reads.load() == asked + 2";
 
   // Both held answers (light, then dark) are stale once a third question is
   // under way.
   release();
   portal.scheme = 2;
   appearance.refresh();
-  QTRY_VERIFY_WITH_TIMEOUT(!appearance.isDark(), 5000);
-  QTRY_COMPARE_WITH_TIMEOUT(portal.reads.load(), asked + 3, 5000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!appearance.isDark()); }, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (portal.reads.load()) == (asked + 3); }, std::chrono::milliseconds(5000))) << "portal.reads.load() == asked + 3";
   QTest::qWait(100);
   EXPECT_EQ(changed.count(), 1);
   EXPECT_FALSE(changed.last().at(0).toBool());
@@ -209,7 +211,7 @@ TEST_F(AppearancePortal, FollowsThePortalsAnnouncedChange) {
   QSignalSpy changed(&appearance, &SystemAppearance::changed);
   QMetaObject::invokeMethod(
       &portal, [this] { portal.announce(1); }, Qt::BlockingQueuedConnection);
-  QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 5000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (changed.count()) == (1); }, std::chrono::milliseconds(5000))) << "changed.count() == 1";
   EXPECT_TRUE(appearance.isDark());
 }
 
@@ -223,7 +225,7 @@ TEST_F(AppearancePortal, NoPreferenceFollowsThePalette) {
   dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
   dark.setColor(QPalette::WindowText, Qt::white);
   QApplication::setPalette(dark);
-  QTRY_VERIFY_WITH_TIMEOUT(appearance.isDark(), 5000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(appearance.isDark()); }, std::chrono::milliseconds(5000)));
 }
 
 }  // namespace

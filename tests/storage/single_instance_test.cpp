@@ -140,6 +140,47 @@ INSTANTIATE_TEST_SUITE_P(
                                  SingleInstance::Claim::alreadyRunning}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A holder whose window is gone takes no more hand-overs: a later start waits for it to let the
+// folder go and then holds it, or, when it never does, is told that the folder is held.
+struct ClosingHolder {
+  const char* name;
+  bool letsGo;
+  SingleInstance::Claim later;
+};
+
+void PrintTo(const ClosingHolder& c, std::ostream* os) { *os << c.name; }
+
+class ClosingHolderTest : public ::testing::TestWithParam<ClosingHolder> {};
+
+TEST_P(ClosingHolderTest, IsWaitedFor) {
+  const ClosingHolder& c = GetParam();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  SingleInstance holder(dir.path());
+  ASSERT_EQ(holder.claim(), SingleInstance::Claim::owner);
+  bool activated = false;
+  holder.listen([&activated] { activated = true; });
+  holder.stopListening();
+
+  SingleInstance later(dir.path());
+  int pauses = 0;
+  later.setSteps({.pause =
+                      [&](std::chrono::milliseconds) {
+                        // The holder's last writes take a few of the start's steps.
+                        if (++pauses == 3 && c.letsGo) holder.release();
+                      }});
+  EXPECT_EQ(later.claim(), c.later);
+  EXPECT_GE(pauses, 3);
+  test::settle();
+  EXPECT_FALSE(activated) << "a window that is gone was asked for";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, ClosingHolderTest,
+    ::testing::Values(ClosingHolder{"LetsTheFolderGo", true, SingleInstance::Claim::owner},
+                      ClosingHolder{"NeverLetsGo", false, SingleInstance::Claim::alreadyRunning}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Sets the lock's times `seconds` into the past, as a lock left by a power cut is by the next start.
 void backdateLock(const QString& path, int seconds) {
   timespec now{};

@@ -10,6 +10,7 @@
 #include "ui/motion.h"
 #include "ui/snack_bar.h"
 #include "support/test_theme.h"
+#include "support/event_loop.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -227,7 +228,7 @@ TEST_P(SaveAsDialogTest, SpeaksTheInterfaceLanguageAndWearsTheTheme) {
     if (b->text() == QString::fromUtf8(c.saveAs)) QTest::mouseClick(b, Qt::LeftButton);
   }
   QFileDialog* dialog = nullptr;
-  QTRY_VERIFY((dialog = root.findChild<QFileDialog*>()) != nullptr);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>((dialog = root.findChild<QFileDialog*>()) != nullptr); }));
   EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("JSON (*.json)")});
   dialog->setDirectory(dir.path());
 
@@ -238,7 +239,7 @@ TEST_P(SaveAsDialogTest, SpeaksTheInterfaceLanguageAndWearsTheTheme) {
   ASSERT_NE(shown, nullptr);
   const QModelIndex folder = files->index(dir.filePath(QStringLiteral("Matches")));
   const QModelIndex file = files->index(earlier);
-  QTRY_VERIFY(shown->mapFromSource(folder).isValid() && shown->mapFromSource(file).isValid());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(shown->mapFromSource(folder).isValid() && shown->mapFromSource(file).isValid()); }));
   EXPECT_EQ(shown->mapFromSource(folder).siblingAtColumn(2).data().toString(),
             QString::fromUtf8(c.folderType));
   const QModelIndex row = shown->mapFromSource(file);
@@ -248,7 +249,7 @@ TEST_P(SaveAsDialogTest, SpeaksTheInterfaceLanguageAndWearsTheTheme) {
   // Every place of the side bar whole.
   auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
   ASSERT_NE(places, nullptr);
-  QTRY_VERIFY(dialog->isVisible());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(dialog->isVisible()); }));
   EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0));
 
   // The name completions on the ground of the theme, with its text colour.
@@ -259,7 +260,7 @@ TEST_P(SaveAsDialogTest, SpeaksTheInterfaceLanguageAndWearsTheTheme) {
   QTest::keyClicks(name, QStringLiteral("Ma"));
   ASSERT_NE(name->completer(), nullptr);
   QAbstractItemView* completions = name->completer()->popup();
-  QTRY_VERIFY(completions->isVisible());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(completions->isVisible()); }));
   const QImage popupImage = completions->grab().toImage();
   const QColor ground = popupImage.pixelColor(popupImage.width() - 8, popupImage.height() / 2);
   EXPECT_EQ(ground, QApplication::palette().color(QPalette::Base)) << ground.name().toStdString();

@@ -54,7 +54,7 @@ struct OpenTournamentRequest {
 using OpenTournamentHook = std::function<QCoro::Task<>(OpenTournamentRequest)>;
 
 // What choosing the tracked team of a new tournament asks of the team picker.
-struct TrackedTeamPick {
+struct TrackedTeamQuestion {
   std::vector<Team> classicTeams;
   std::vector<DmTeam> dmTeams;  // listed instead of the classic teams when not empty
   std::optional<QString> currentName;
@@ -62,7 +62,7 @@ struct TrackedTeamPick {
   QString title;
 };
 // The chosen team's name; none when the picker was closed without a choice.
-using PickTeamHook = std::function<QCoro::Task<std::optional<QString>>(TrackedTeamPick)>;
+using PickTeamHook = std::function<QCoro::Task<std::optional<QString>>(TrackedTeamQuestion)>;
 
 // The services of the home tab and the lists it opens. The hooks left empty take their
 // defaults: opening a completed game shows its match summary, any other shows `comingSoon`, as

@@ -419,7 +419,7 @@ void NewTournamentModal::_submit() {
 QCoro::Task<> NewTournamentModal::_chooseTrackedTeam() {
   if (!_args.pickTeam) co_return;
   QPointer<NewTournamentModal> self(this);
-  TrackedTeamPick pick{.classicTeams = _args.availableTeams,
+  TrackedTeamQuestion pick{.classicTeams = _args.availableTeams,
                        .dmTeams = _args.dmTeams.value_or(std::vector<DmTeam>{}),
                        .currentName = _form.trackedTeam,
                        .accent = themeColor(this, &ColorRoles::primary),

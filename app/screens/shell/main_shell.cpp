@@ -109,7 +109,7 @@ QCoro::Task<> newGameFromHome(NewGameRoadEnv env) {
   co_await std::move(road);
 }
 
-QCoro::Task<std::optional<QString>> pickTeamWith(AppNavigator* navigator, TrackedTeamPick pick) {
+QCoro::Task<std::optional<QString>> pickTeamWith(AppNavigator* navigator, TrackedTeamQuestion pick) {
   TeamPickerOptions options{.classicTeams = std::move(pick.classicTeams),
                             .dmTeams = std::move(pick.dmTeams),
                             .currentName = std::move(pick.currentName),
@@ -276,7 +276,7 @@ void MainShell::useGameLauncher(HomeScreenDeps& home, std::shared_ptr<QPointer<H
   }
   if (!home.pickTeam) {
     AppNavigator* navigator = env.navigator;
-    home.pickTeam = [navigator](TrackedTeamPick pick) { return pickTeamWith(navigator, std::move(pick)); };
+    home.pickTeam = [navigator](TrackedTeamQuestion pick) { return pickTeamWith(navigator, std::move(pick)); };
   }
   if (!home.startNewGame) {
     QPointer<const MainShell> self(this);

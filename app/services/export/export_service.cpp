@@ -109,10 +109,11 @@ QCoro::Task<QString> ExportService::exportAllDataAsync(bool mixedDoubles) const 
   auto document = std::make_shared<ExportSnapshot>(mixedDoubles ? dm->exportDocumentWithoutRecords()
                                                                  : classic->exportDocumentWithoutRecords());
   auto path = std::make_shared<QString>();
+  const std::function<bool()> calledOff = [flag = _calledOff] { return flag->load(); };
   // The shots and stone positions are read under their lists' own locks there.
-  QCoro::Task<> finishing = onWorkerThread([classic, dm, mixedDoubles, document, path] {
-    *path = mixedDoubles ? dm->finishExport(std::move(*document))
-                         : classic->finishExport(std::move(*document));
+  QCoro::Task<> finishing = onWorkerThread([classic, dm, mixedDoubles, document, path, calledOff] {
+    *path = mixedDoubles ? dm->finishExport(std::move(*document), calledOff)
+                         : classic->finishExport(std::move(*document), calledOff);
   });
   co_await std::move(finishing);
   co_return *path;

@@ -4,6 +4,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 namespace brumora {
@@ -46,6 +48,10 @@ class ExportService {
   [[nodiscard]] QCoro::Task<QString> exportAllDataAsync(bool mixedDoubles) const;
   [[nodiscard]] QCoro::Task<std::optional<QString>> exportShotsCsvAsync(bool mixedDoubles) const;
 
+  // The program is closing: a whole-data export still at work, whose file nobody will see, stops
+  // at its next step and removes what it wrote (it fails with StorageError); so do later ones.
+  void callOffRunningExports() { _calledOff->store(true); }
+
   // Every UTF-16 code unit that is not an ASCII letter or digit becomes "_", one for one.
   [[nodiscard]] static QString safeName(const QString& text);
 
@@ -61,6 +67,7 @@ class ExportService {
   LocalStorage& _classicStore;
   LocalStorage& _dmStore;
   const Clock& _clock;
+  std::shared_ptr<std::atomic<bool>> _calledOff = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace brumora

@@ -4,6 +4,7 @@
 #include "dm_game_screen_fixture.h"
 
 #include "screens/game/core/dm_lineups.h"
+#include "support/event_loop.h"
 
 namespace brumora::testing {
 namespace {
@@ -30,7 +31,7 @@ TEST_F(DmGameScreenTest, WholeGameWithPowerPlaysExchangesAndPreplacedStones) {
     ASSERT_EQ(screen->state().currentEnd, end);
     ASSERT_EQ(screen->state().currentShotNumber, 1);
     if (const auto q = questions.find(end); q != questions.end()) {
-      QTRY_VERIFY(powerPlayAsked());
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(powerPlayAsked()); }));
       EXPECT_TRUE(popup()->view()->findChild<QLabel*>(QStringLiteral("powerPlayText"))
                       ->text()
                       .contains(q->second.first));
@@ -45,7 +46,7 @@ TEST_F(DmGameScreenTest, WholeGameWithPowerPlaysExchangesAndPreplacedStones) {
       ASSERT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
       EXPECT_EQ(dm->pairs()->powerPlayByEnd(),
                 (std::map<std::int64_t, QString>{{3, QStringLiteral("red")}}));
-      QTRY_VERIFY(meters(staticStone(0).position).x() > 1.2);
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(meters(staticStone(0).position).x() > 1.2); }));
       EXPECT_NEAR(meters(staticStone(0).position).x(), 1.22, 0.02);
       EXPECT_NEAR(meters(staticStone(1).position).x(), 1.1, 0.02);
     } else {
@@ -86,7 +87,7 @@ TEST_F(DmGameScreenTest, WholeGameWithPowerPlaysExchangesAndPreplacedStones) {
       recordDmDelivery(shot);
     }
   }
-  QTRY_VERIFY(dialogs.endScoreRequests.size() == 8u);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(dialogs.endScoreRequests.size() == 8u); }));
 
   // Deliveries credited to the roles of their end: red, holding the hammer, throws 2 (a lead
   // stone) and 4 in end 4 as on the card and in end 5 exchanged.

@@ -22,6 +22,7 @@
 #include "storage/memory_preference_store.h"
 #include "support/forwarding_game_store.h"
 #include "ui/popup_route.h"
+#include "support/event_loop.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 
 #include <set>
 #include <string>
+#include <chrono>
 
 namespace brumora::testing {
 
@@ -111,7 +113,7 @@ class DmGameScreenTest : public GameScreenFixture {
 
   void openDm() {
     if (dm == nullptr) dm = GameScreen::push(root->navigator(), dmParams(), env());
-    QTRY_VERIFY_WITH_TIMEOUT(dm->isBuilt(), 2000);
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(dm->isBuilt()); }, std::chrono::milliseconds(2000)));
     screen = dm;
     settle();
     waitForDmBoard();
@@ -120,9 +122,9 @@ class DmGameScreenTest : public GameScreenFixture {
   // Waits for the board of the next delivery; returns at once when the screen has gone (a
   // finished game hands its place to the match summary).
   void waitForDmBoard() {
-    QTRY_VERIFY(dm == nullptr || dmBoard() != nullptr);
-    QTRY_VERIFY(dm == nullptr || (dmBoard()->width() > 0 && dmModel().activeStoneIndex().has_value() &&
-                                  !dmBoard()->hasActiveStoneMoved()));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(dm == nullptr || dmBoard() != nullptr); }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(dm == nullptr || (dmBoard()->width() > 0 && dmModel().activeStoneIndex().has_value() &&
+                                  !dmBoard()->hasActiveStoneMoved())); }));
   }
 
   [[nodiscard]] BoardContainer* dmContainer() const {
@@ -172,12 +174,12 @@ class DmGameScreenTest : public GameScreenFixture {
     return popup() != nullptr && popup()->name() == QStringLiteral("powerPlayDialog");
   }
   void answerPowerPlay(const QString& label) {
-    QTRY_VERIFY(powerPlayAsked());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(powerPlayAsked()); }));
     for (auto* b : popup()->view()->findChildren<QPushButton*>()) {
       if (b->text() == label && b->isVisible()) {
         QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
         settle();
-        QTRY_VERIFY(!powerPlayAsked());
+        ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!powerPlayAsked()); }));
         return;
       }
     }
@@ -188,13 +190,13 @@ class DmGameScreenTest : public GameScreenFixture {
     auto* top = qobject_cast<CompactTopBar*>(screen->topBar());
     ASSERT_NE(top, nullptr);
     click(top->substitutionButton());
-    QTRY_VERIFY(popup() != nullptr && popup()->name() == QStringLiteral("dmSubstitutionSheet"));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() != nullptr && popup()->name() == QStringLiteral("dmSubstitutionSheet")); }));
     auto* sheet = popup()->view()->findChild<SubstitutionSheet*>();
     ASSERT_NE(sheet, nullptr);
     for (const QString& side : sides) QTest::mouseClick(sheet->pairs()->swapToggle(side), Qt::LeftButton);
     QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
     settle();
-    QTRY_VERIFY(popup() == nullptr);
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() == nullptr); }));
   }
   [[nodiscard]] bool pendingShown() const {
     return qobject_cast<CompactTopBar*>(screen->topBar())->values().substitutionPending;

@@ -4,6 +4,7 @@
 
 #include "l10n/app_locale_provider.h"
 #include "ui/theme.h"
+#include "support/event_loop.h"
 
 #include <QDir>
 
@@ -46,7 +47,7 @@ TEST_P(DmGameScreenScreenshotTest, PowerPlayEndAndLineupSheet) {
   settle();
   storeEnds({score(1, 0, 1), score(2, 0, 2)}, 0);  // red holds the hammer in end 3
   openDm();
-  QTRY_VERIFY(powerPlayAsked());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(powerPlayAsked()); }));
   save(QStringLiteral("question"));
   answerPowerPlay(AppLocale::s().rightSide());
   for (int shot = 1; shot <= 3; ++shot) recordDmDelivery(shot);
@@ -56,7 +57,7 @@ TEST_P(DmGameScreenScreenshotTest, PowerPlayEndAndLineupSheet) {
 
   auto* top = qobject_cast<CompactTopBar*>(screen->topBar());
   click(top->substitutionButton());
-  QTRY_VERIFY(popup() != nullptr && popup()->name() == QStringLiteral("dmSubstitutionSheet"));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() != nullptr && popup()->name() == QStringLiteral("dmSubstitutionSheet")); }));
   auto* sheet = popup()->view()->findChild<SubstitutionSheet*>();
   QTest::mouseClick(sheet->pairs()->swapToggle(QStringLiteral("red")), Qt::LeftButton);
   QTest::qWait(350);

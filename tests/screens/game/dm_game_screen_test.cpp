@@ -11,6 +11,7 @@
 #include "screens/match_summary/match_summary_screen.h"
 #include "screens/match_summary/match_summary_sections.h"
 #include "board/curling_scoreboard.h"
+#include "support/event_loop.h"
 
 #include <map>
 
@@ -85,14 +86,14 @@ TEST_F(DmGameScreenTest, ReopenedAtShotOneOfALaterEndAsksTheHammerSide) {
   openDm();
   EXPECT_EQ(screen->state().currentEnd, 4);
   EXPECT_EQ(screen->state().currentShotNumber, 1);
-  QTRY_VERIFY(powerPlayAsked());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(powerPlayAsked()); }));
   EXPECT_TRUE(popup()->view()->findChild<QLabel*>(QStringLiteral("powerPlayText"))
                   ->text()
                   .contains(QStringLiteral("Falcons")));
   answerPowerPlay(AppLocale::s().leftSide());
   EXPECT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::left);
   // point2Below: the guard 1.1 m left, the house stone on the eight-foot ring.
-  QTRY_VERIFY(std::abs(meters(staticStone(0).position).x() + 1.22) < kTol);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(std::abs(meters(staticStone(0).position).x() + 1.22) < kTol); }));
   EXPECT_METRES(staticStone(0).position, -1.22, 0.14547);
   EXPECT_METRES(staticStone(1).position, -1.1, 3.95647);
 }
@@ -101,7 +102,7 @@ TEST_F(DmGameScreenTest, ReopenedInTheEndOfItsMarkerAsksAgainAndSkipDeletesTheMa
   storeEnds({score(1, 0, 1), score(2, 0, 1)}, 0);  // red holds the hammer in end 3
   dmStorage->deliveries().addShot(dmPowerPlayMarker(game.id, 3, QStringLiteral("red")));
   openDm();
-  QTRY_VERIFY(powerPlayAsked());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(powerPlayAsked()); }));
   answerPowerPlay(AppLocale::s().skip());
   EXPECT_FALSE(dm->pairs()->powerPlayByEnd().contains(3));
   EXPECT_TRUE(dmPowerPlayEnds(freshStore()->deliveries().loadShots()).empty());
@@ -111,11 +112,11 @@ TEST_F(DmGameScreenTest, ReopenedInTheEndOfItsMarkerAsksAgainAndSkipDeletesTheMa
 TEST_F(DmGameScreenTest, TwoEndChangesBeforeTheStepRunsAskOnce) {
   storeEnds({score(1, 1, 0)}, 0);
   dm = GameScreen::push(root->navigator(), dmParams(), env());
-  QTRY_VERIFY(dm->isBuilt());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(dm->isBuilt()); }));
   screen = dm;
   Q_EMIT screen->livePositionChanged(2, 1);
   Q_EMIT screen->livePositionChanged(2, 1);
-  QTRY_VERIFY(powerPlayAsked());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(powerPlayAsked()); }));
   answerPowerPlay(AppLocale::s().skip());
   EXPECT_FALSE(askedAfterFrames());
   // Rebuilds and resizes in the same end do not ask again.
@@ -134,7 +135,7 @@ TEST_F(DmGameScreenTest, ResizeKeepsDraggedStonesInPlace) {
   const std::vector<DmStaticStone> before = dmContainer()->statics();
   root->resize(700, 900);
   settle();
-  QTRY_VERIFY(dmBoard()->width() > 600);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(dmBoard()->width() > 600); }));
   EXPECT_FALSE(dmContainer()->statics() == before);  // worked out for the new size
   EXPECT_METRES(activeDmStone(), 0.4, 0.3);
   EXPECT_METRES(staticStone(1).position, -0.8, 2.5);
@@ -155,7 +156,7 @@ TEST_F(DmGameScreenTest, UndoPutsDraggedPrePlacedStonesBackWhereTheStoreHoldsThe
   EXPECT_METRES(staticStone(0).position, 0.9, 0.6);
 
   click(screen->undoButton());
-  QTRY_COMPARE(screen->state().currentShotNumber, 2);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (screen->state().currentShotNumber) == (2); })) << "screen->state().currentShotNumber == 2";
   waitForDmBoard();
   EXPECT_METRES(staticStone(0).position, 0, -0.46453);
   EXPECT_METRES(staticStone(1).position, 0, 3.95647);
@@ -179,16 +180,16 @@ TEST_F(DmGameScreenTest, UndoingTheMarkerClearsTheSide) {
   openDm();
   answerPowerPlay(AppLocale::s().rightSide());
   ASSERT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
-  QTRY_VERIFY(meters(staticStone(0).position).x() > 1);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(meters(staticStone(0).position).x() > 1); }));
   recordDmDelivery(1);
   dialogs.undoAnswer = true;
   click(screen->undoButton());  // delivery 1
-  QTRY_COMPARE(screen->state().currentShotNumber, 1);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (screen->state().currentShotNumber) == (1); })) << "screen->state().currentShotNumber == 1";
   EXPECT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
   click(screen->undoButton());  // the marker
-  QTRY_VERIFY(!dm->pairs()->powerPlaySide().has_value());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!dm->pairs()->powerPlaySide().has_value()); }));
   EXPECT_FALSE(dm->pairs()->powerPlayByEnd().contains(3));
-  QTRY_VERIFY(std::abs(meters(staticStone(0).position).x()) < kTol);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(std::abs(meters(staticStone(0).position).x()) < kTol); }));
   EXPECT_EQ(screen->state().currentEnd, 3);
 }
 
@@ -196,7 +197,7 @@ TEST_F(DmGameScreenTest, ReviewOpensTheMixedDoublesReview) {
   storeEnds({}, 3);
   openDm();
   click(qobject_cast<CompactTopBar*>(screen->topBar())->reviewButton());
-  QTRY_VERIFY(root->findChild<GameReviewScreen*>() != nullptr);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(root->findChild<GameReviewScreen*>() != nullptr); }));
   EXPECT_EQ(root->findChild<GameReviewScreen*>()->discipline(), GameDiscipline::doubleMixed);
 }
 
@@ -224,7 +225,7 @@ TEST_F(DmGameScreenTest, ExchangeBeforeTheFirstDeliveryTakesEffectAtOnce) {
   exchange({QStringLiteral("yellow")});
   EXPECT_EQ(dm->pairs()->yellow().lead.lastName, QStringLiteral("Sokolov"));
   EXPECT_FALSE(pendingShown());
-  QTRY_COMPARE(snack(), AppLocale::s().substitutionDone() + QStringLiteral(": Falcons"));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (snack()) == (AppLocale::s().substitutionDone() + QStringLiteral(": Falcons")); })) << "snack() == AppLocale::s().substitutionDone() + QStringLiteral(\": Falcons\")";
   EXPECT_EQ(freshStore()->lineups().loadDm(game.id)->yellow.lead.lastName,
             QStringLiteral("Sokolov"));
   // Red throws 1, yellow 2 with its new lead.
@@ -239,7 +240,7 @@ TEST_F(DmGameScreenTest, ExchangeBeforeTheFirstDeliveryTakesEffectAtOnce) {
   exchange({QStringLiteral("yellow")});
   EXPECT_TRUE(pendingShown());
   for (int shot = 3; shot <= 10; ++shot) recordDmDelivery(shot);
-  QTRY_COMPARE(screen->state().currentEnd, 2);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (screen->state().currentEnd) == (2); })) << "screen->state().currentEnd == 2";
   QTest::qWait(80);
   settle();
   EXPECT_EQ(dm->pairs()->yellow().lead.lastName, QStringLiteral("Kuznetsova"));
@@ -268,8 +269,8 @@ TEST_F(DmGameScreenTest, SummaryAfterTheLastEndOutlinesItsPowerPlayAsTheLiveScor
 
   for (int shot = 1; shot <= 10; ++shot) recordDmDelivery(shot);
   MatchSummaryScreen* summary = nullptr;
-  QTRY_VERIFY((summary = qobject_cast<MatchSummaryScreen*>(
-                   root->navigator().currentRoute()->view())) != nullptr);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>((summary = qobject_cast<MatchSummaryScreen*>(
+                   root->navigator().currentRoute()->view())) != nullptr); }));
   ASSERT_NE(summary->scoreboardSection(), nullptr);
   EXPECT_EQ(summary->scoreboardSection()->scoreboard()->values().powerPlayEnds, called);
 }
@@ -286,7 +287,7 @@ TEST_F(DmGameScreenTest, UndoRightAfterTheCallTakesTheMarker) {
   ASSERT_FALSE(dialogs.undoRequests.empty());
   EXPECT_EQ(dialogs.undoRequests.back().endNumber, 3);
   EXPECT_EQ(dialogs.undoRequests.back().shotNumber, 0);
-  QTRY_VERIFY(!dm->pairs()->powerPlaySide().has_value());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!dm->pairs()->powerPlaySide().has_value()); }));
   std::unique_ptr<LocalStorage> fresh = freshStore();
   EXPECT_TRUE(dmPowerPlayEnds(fresh->deliveries().loadShots()).empty());
   EXPECT_EQ(fresh->endScores().load().size(), 2u);

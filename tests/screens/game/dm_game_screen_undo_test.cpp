@@ -2,6 +2,7 @@
 // over the real mixed-doubles store, also with the game closed and read again in between.
 
 #include "dm_game_screen_fixture.h"
+#include "support/event_loop.h"
 
 #include "support/event_loop.h"
 
@@ -16,7 +17,7 @@ class DmUndoFixture : public DmGameScreenTest {
   // Leaves the screen and opens the game again over a fresh store on the same folder.
   void closeAndReopen() {
     click(screen->backButton());
-    QTRY_VERIFY(dm == nullptr);
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(dm == nullptr); }));
     store.reset();
     dmStorage = freshStore();
     store = std::make_shared<FlakyDmStore>(dmStorage->gameStore());
@@ -94,7 +95,7 @@ TEST_P(DmUndoTest, BackAtShotOneOfAPowerPlayEndItsStonesStandWhereTheCallPutsThe
   storeEnds({score(1, 0, 1)}, 0);  // red holds the hammer in end 2
   openDm();
   answerPowerPlay(s.rightSide());
-  QTRY_VERIFY(meters(staticStone(0).position).x() > 1.2);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(meters(staticStone(0).position).x() > 1.2); }));
   if (reopen) {
     for (int shot = 1; shot <= 4; ++shot) recordDmDelivery(shot);
     closeAndReopen();
@@ -109,7 +110,7 @@ TEST_P(DmUndoTest, BackAtShotOneOfAPowerPlayEndItsStonesStandWhereTheCallPutsThe
   ASSERT_EQ(screen->state().currentEnd, 2);
   ASSERT_EQ(screen->state().currentShotNumber, 1);
   EXPECT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
-  QTRY_VERIFY(meters(staticStone(0).position).x() > 1.2);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(meters(staticStone(0).position).x() > 1.2); }));
   EXPECT_NEAR(meters(staticStone(0).position).x(), 1.22, 0.02);
   EXPECT_NEAR(meters(staticStone(1).position).x(), 1.1, 0.02);
 
@@ -238,7 +239,7 @@ TEST_P(DmScoreCorrectionTest, APowerPlayLeftWithoutItsHammerIsSettledFirst) {
 
   dialogs.endScoreAnswers.push_back(score(2, 1, 0));
   tapScoreboardEnd(2);
-  QTRY_VERIFY(popup() != nullptr && popup()->name() == QStringLiteral("powerPlayConflictDialog"));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() != nullptr && popup()->name() == QStringLiteral("powerPlayConflictDialog")); }));
   // QTRY_VERIFY only ends the test quietly: the question must be there.
   ASSERT_TRUE(popup() != nullptr && popup()->name() == QStringLiteral("powerPlayConflictDialog"));
   // Nothing is stored while the coach is asked.

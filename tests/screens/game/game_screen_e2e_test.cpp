@@ -14,6 +14,7 @@
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
 #include "ui/popup_route.h"
+#include "support/event_loop.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -48,7 +49,7 @@ class GameScreenEndToEndTest : public GameScreenFixture {
 
   // Fills the shot dialog by clicks (choices varied by delivery) and presses Done.
   void answerShotDialog(int n, bool withNote) {
-    QTRY_VERIFY(popup() != nullptr && qobject_cast<ShotDetailsDialog*>(popup()->content()));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() != nullptr && qobject_cast<ShotDetailsDialog*>(popup()->content())); }));
     auto* dialog = qobject_cast<ShotDetailsDialog*>(popup()->content());
     using Row = ShotDetailsDialog::Row;
     for (Row row : {Row::shotType, Row::difficulty, Row::percent, Row::turn}) {
@@ -67,7 +68,7 @@ class GameScreenEndToEndTest : public GameScreenFixture {
 
   // Red and yellow points of an end, entered in the end score dialog.
   void answerEndScore(std::pair<int, int> score) {
-    QTRY_VERIFY(popup() != nullptr && popup()->view()->findChild<EndScoreDialogBody*>());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() != nullptr && popup()->view()->findChild<EndScoreDialogBody*>()); }));
     auto* body = popup()->view()->findChild<EndScoreDialogBody*>();
     const int points = std::max(score.first, score.second);
     QRadioButton* side = body->sideButton(points == 0                  ? EndScoreSide::blank
@@ -117,7 +118,7 @@ class GameScreenEndToEndTest : public GameScreenFixture {
       dragActiveStoneTo(QPointF(-3 * diameter(), tee().y() + 2 * diameter()));
       const int answer = (n / 7) % 3;
       const AppStrings s = AppLocale::s();
-      QTRY_VERIFY(popupButton(s.keepInPlay()) != nullptr);
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popupButton(s.keepInPlay()) != nullptr); }));
       clickPopupButton(answer == 0 ? s.keepInPlay() : answer == 1 ? s.undo() : s.out());
       if (answer == 1) dragActiveStoneTo(house);  // the stone is back where its drag began
       return;
@@ -161,19 +162,19 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
         if (shot == 16) answerEndScore(kTiedPlan[end - 1]);
         // Level after end 8: the tie question, answered with an extra end.
         if (end == 8 && shot == 16) {
-          QTRY_VERIFY(popupButton(AppLocale::s().playExtraEnd()) != nullptr);
+          ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popupButton(AppLocale::s().playExtraEnd()) != nullptr); }));
           EXPECT_NE(popupButton(AppLocale::s().finishAsDraw()), nullptr);
           clickPopupButton(AppLocale::s().playExtraEnd());
         }
         ASSERT_EQ(store.deliveries().loadShots().size(), static_cast<size_t>(n + 1));
         if (end == 9 && shot == 16) break;
-        QTRY_VERIFY(!screen->isRecording());
+        ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!screen->isRecording()); }));
         if (shot == 16) waitForBoard();
       }
     }
     // The summary took the screen's place.
-    QTRY_VERIFY(summary() != nullptr);
-    QTRY_VERIFY(live.isNull());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(summary() != nullptr); }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(live.isNull()); }));
     screen = nullptr;
     EXPECT_EQ(summary()->game().winnerTeamName, QStringLiteral("Falcons"));
     EXPECT_EQ(root->navigator().routes().size(), 2);
@@ -252,9 +253,9 @@ TEST_F(GameScreenEndToEndTest, WholeGameTiedAfterEightEndsIsDecidedInAnExtraEnd)
   auto* flag = popup()->view()->findChild<QAbstractButton*>("scoreboardFinish");
   ASSERT_NE(flag, nullptr);
   click(flag);
-  QTRY_VERIFY(popupButton(AppLocale::s().finish()) != nullptr);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popupButton(AppLocale::s().finish()) != nullptr); }));
   clickPopupButton(AppLocale::s().finish());
-  QTRY_VERIFY(summary() != nullptr);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(summary() != nullptr); }));
   EXPECT_EQ(root->navigator().routes().size(), 2);
   LocalStorage last(GameDiscipline::classic, DataPaths(dir.path()), prefs);
   EXPECT_EQ(last.games().load().at(0).status, GameStatus::completed);
@@ -296,17 +297,17 @@ TEST_P(GameScreenWholeGameTest, IsStoredCompletedWithItsTotalsAndWinner) {
         if (shot < 16) continue;
         answerEndScore(c.plan[end - 1]);
         if (end < 8) {
-          QTRY_VERIFY(!screen->isRecording());
+          ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!screen->isRecording()); }));
           waitForBoard();
         }
       }
     }
     if (c.red == c.yellow) {
-      QTRY_VERIFY(popupButton(AppLocale::s().finishAsDraw()) != nullptr);
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popupButton(AppLocale::s().finishAsDraw()) != nullptr); }));
       clickPopupButton(AppLocale::s().finishAsDraw());
     }
-    QTRY_VERIFY(summary() != nullptr);
-    QTRY_VERIFY(live.isNull());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(summary() != nullptr); }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(live.isNull()); }));
     screen = nullptr;
   }
   LocalStorage fresh(GameDiscipline::classic, DataPaths(dir.path()), prefs);

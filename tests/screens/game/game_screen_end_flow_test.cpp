@@ -12,6 +12,7 @@
 #include "screens/match_summary/match_summary_screen.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
+#include "support/event_loop.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -185,7 +186,7 @@ TEST_F(GameScreenEndFlowTest, TieQuestionTakenAwayWithItsPageFinishesNothing) {
   settle();
   waitForBoard();
   recordDelivery();
-  QTRY_VERIFY(popup() != nullptr);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() != nullptr); }));
   EXPECT_EQ(popup()->name(), QStringLiteral("tiedAfterEndsDialog"));
   QTest::keyClick(root.get(), Qt::Key_Escape);
   settle();
@@ -210,7 +211,7 @@ TEST_F(GameScreenEndFlowTest, BoardShowsTheFinishedEndWhileTheTieQuestionIsOpen)
   settle();
   waitForBoard();
   recordDelivery();  // end 8: red 1, 5-5
-  QTRY_VERIFY(popup() != nullptr);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() != nullptr); }));
   ASSERT_EQ(popup()->name(), QStringLiteral("tiedAfterEndsDialog"));
   settle();
   QTest::qWait(20);
@@ -716,7 +717,7 @@ TEST_P(GameScreenEndShotsTest, ScoreboardWithTheFinishFlag) {
 TEST_P(GameScreenEndShotsTest, SubstitutionSheetOverTheLiveScreen) {
   ASSERT_TRUE(screen->substitutionButton()->isVisible());
   click(screen->substitutionButton());
-  QTRY_VERIFY(popup() != nullptr && popup()->view()->findChild<SubstitutionSheet*>() != nullptr);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() != nullptr && popup()->view()->findChild<SubstitutionSheet*>() != nullptr); }));
   auto* sheet = popup()->view()->findChild<SubstitutionSheet*>();
   EXPECT_NE(sheet->midEndNotice(), nullptr);
   EXPECT_EQ(events.back(), TutorialEvent::substitutionOpened);

@@ -6,10 +6,12 @@
 #include "support/game_screen_fixture.h"
 
 #include "l10n/app_locale.h"
+#include "support/event_loop.h"
 
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <chrono>
 
 namespace brumora::testing {
 namespace {
@@ -89,7 +91,7 @@ TEST_P(DeliveryInputBurstTest, ReachesTheBoardOnlyOnceItShowsTheNextStone) {
   dragActiveStoneTo(firstRest);
   click(screen->nextShotButton());
   settle();
-  QTRY_VERIFY(!screen->isRecording());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!screen->isRecording()); }));
   waitForBoard();
 
   const std::size_t recorded = c.doubleClick ? 2U : 1U;

@@ -7,6 +7,7 @@
 #include "storage/game_store.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
+#include "support/event_loop.h"
 
 #include <QTemporaryDir>
 
@@ -50,7 +51,7 @@ class LineupUndoTest : public GameScreenFixture,
     params.discipline = Discipline::over(borrowedStore(s.gameStore()));
     screen = GameScreen::push(root->navigator(), std::move(params), env());
     settle();
-    QTRY_VERIFY(screen->isOpened());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(screen->isOpened()); }));
     waitForBoard();
   }
   void substitute() {
@@ -93,7 +94,7 @@ TEST_P(LineupUndoTest, TheDeliveryRecordedAgainIsNamedAfterItsEndsLineup) {
   std::unique_ptr<LocalStorage> fresh;
   if (c.reopenBeforeUndo) {
     click(screen->backButton());
-    QTRY_COMPARE(root->navigator().currentRoute()->name(), QStringLiteral("home"));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return (root->navigator().currentRoute()->name()) == (QStringLiteral("home")); })) << "root->navigator().currentRoute()->name() == QStringLiteral(\"home\")";
     store.reset();
     fresh = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
     reading = fresh.get();

@@ -5,6 +5,7 @@
 #include "dm_game_screen_fixture.h"
 
 #include "screens/game/dialogs/end_score_dialog.h"
+#include "support/event_loop.h"
 
 #include <QComboBox>
 
@@ -16,7 +17,7 @@ class KeptScoreTest : public DmGameScreenTest, public ::testing::WithParamInterf
   // Saves the end score dialog opened from the scoreboard for end 1, as it opened.
   void saveEndOneUntouched() {
     tapScoreboardEnd(1);
-    QTRY_VERIFY(popup() != nullptr && popup()->view()->findChild<EndScoreDialogBody*>());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(popup() != nullptr && popup()->view()->findChild<EndScoreDialogBody*>()); }));
     auto* body = popup()->view()->findChild<EndScoreDialogBody*>();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->pointsBox()->currentText(), QStringLiteral("11"));
@@ -40,7 +41,7 @@ TEST_P(KeptScoreTest, SavingAnUntouchedScoreAboveEightKeepsIt) {
   if (pairs) {
     storeEnds({score(1, 0, 11)}, 0);
     dm = GameScreen::push(root->navigator(), dmParams(), std::move(e));
-    QTRY_VERIFY(dm->isBuilt());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(dm->isBuilt()); }));
     screen = dm;
     // The hammer side is asked for its power play at shot 1 of end 2.
     answerPowerPlay(AppLocale::s().skip());
@@ -64,7 +65,7 @@ TEST_P(KeptScoreTest, SavingAnUntouchedScoreAboveEightKeepsIt) {
     params.discipline = Discipline::over(borrowedStore(classic->gameStore()));
     screen = GameScreen::push(root->navigator(), std::move(params), std::move(e));
     settle();
-    QTRY_VERIFY(screen->isOpened());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(screen->isOpened()); }));
   }
   ASSERT_TRUE(screen->isBuilt());
   ASSERT_EQ(screen->state().currentEnd, 2);

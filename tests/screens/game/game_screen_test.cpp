@@ -2,8 +2,10 @@
 
 #include "json/json.h"
 #include "l10n/app_locale.h"
+#include "support/event_loop.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 
 namespace brumora::testing {
 namespace {
@@ -202,7 +204,7 @@ TEST_F(GameScreenTest, PressesWhileADeliveryIsBeingRecordedAreIgnored) {
   QTest::mouseClick(screen->nextShotButton(), Qt::LeftButton);
   QTest::mouseClick(screen->nextShotButton(), Qt::LeftButton);
   EXPECT_TRUE(screen->isRecording());
-  QTRY_VERIFY(!screen->isRecording());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!screen->isRecording()); }));
   EXPECT_EQ(dialogs.shotRequests.size(), 1u);
   EXPECT_EQ(storage.shots.size(), 1u);
   EXPECT_EQ(screen->state().currentShotNumber, 2);

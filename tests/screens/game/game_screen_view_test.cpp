@@ -17,6 +17,7 @@
 #include "ui/card.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
+#include "support/event_loop.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -290,7 +291,7 @@ TEST_F(GameScreenViewTest, StatisticsAndReviewOpenAsPagesAndTheReviewIsReadAgain
   EXPECT_EQ(root->navigator().currentRoute()->view(), screen);
 
   click(screen->reviewButton());
-  QTRY_VERIFY(qobject_cast<GameReviewScreen*>(root->navigator().currentRoute()->view()));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(qobject_cast<GameReviewScreen*>(root->navigator().currentRoute()->view())); }));
   auto* review = qobject_cast<GameReviewScreen*>(root->navigator().currentRoute()->view());
   EXPECT_FALSE(review->isReadOnly());
   // A shot edited in the review (here: the next delivery stored meanwhile) is picked up.
@@ -316,7 +317,7 @@ TEST_F(GameScreenViewTest, MixedDoublesBoardAndPairsBarsGetTheLiveValues) {
                   .lead = {QStringLiteral("Elena"), QStringLiteral("Kuznetsova")},
                   .second = {QStringLiteral("Pavel"), QStringLiteral("Sokolov")}};
   screen = GameScreen::push(root->navigator(), std::move(p), env());
-  QTRY_VERIFY(screen->isBuilt());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(screen->isBuilt()); }));
   settle();
   ASSERT_TRUE(screen->isOpened());
   ASSERT_NE(screen->board(), nullptr);
@@ -333,7 +334,7 @@ TEST_F(GameScreenViewTest, MixedDoublesBoardAndPairsBarsGetTheLiveValues) {
   EXPECT_EQ(info->values().currentShot, 1);
   ASSERT_NE(screen->backButton(), nullptr);
 
-  QTRY_VERIFY(container->board()->width() > 0);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(container->board()->width() > 0); }));
   screen->liveBoard().moveActiveStoneTo(
       QPointF(container->width() / 2.0, container->height() / 3.0));
   ASSERT_TRUE(screen->liveBoard().hasActiveStoneMoved());

@@ -14,6 +14,7 @@
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "widgets/painted_row_list.h"
+#include "support/event_loop.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -37,9 +38,9 @@ TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   testing::FrameEnv env;
   env.store->saveOnboardingDone();
   env.store->teams().save({home_test::team("Northern Bears"), home_test::team("Ice")});
-  std::vector<TrackedTeamPick> asked;
+  std::vector<TrackedTeamQuestion> asked;
   AppContext::Hooks hooks;
-  hooks.pickTrackedTeam = [&](TrackedTeamPick pick) -> QCoro::Task<std::optional<QString>> {
+  hooks.pickTrackedTeam = [&](TrackedTeamQuestion pick) -> QCoro::Task<std::optional<QString>> {
     asked.push_back(pick);
     co_return pick.classicTeams.empty() ? std::nullopt : std::optional(pick.classicTeams[0].name);
   };
@@ -69,7 +70,7 @@ TEST(HomeTournamentsEndToEnd, CreateWithATrackedTeamOpenListAndDeleteThere) {
   auto* page = qobject_cast<TournamentScreen*>(navigator.currentRoute()->view());
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->title(), QStringLiteral("Winter Cup"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !page->isLoading(); }));
   EXPECT_TRUE(page->games().empty());
   QTest::mouseClick(page->backButton(), Qt::LeftButton);
   settle();

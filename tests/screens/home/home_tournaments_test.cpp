@@ -127,8 +127,8 @@ TEST(HomeTournaments, MixedDoublesReadsItsTeamsFirstAndStoresInItsOwnStore) {
   DmTeam pair;
   pair.name = QStringLiteral("Ivanova / Petrov");
   w.stores.dm->teams().save({pair});
-  std::vector<TrackedTeamPick> asked;
-  w.pickTeam = [&](TrackedTeamPick p) -> QCoro::Task<std::optional<QString>> {
+  std::vector<TrackedTeamQuestion> asked;
+  w.pickTeam = [&](TrackedTeamQuestion p) -> QCoro::Task<std::optional<QString>> {
     asked.push_back(p);
     co_return p.dmTeams.empty() ? std::nullopt : std::optional(p.dmTeams[0].name);
   };

@@ -180,8 +180,8 @@ TEST_F(NewTournamentSheet, EnterInAFieldCreates) {
 }
 
 TEST_F(NewTournamentSheet, TrimmedTextsPickedTeamAndFoldedIceSettingsComeBack) {
-  std::vector<TrackedTeamPick> asked;
-  NewTournamentModal* sheet = open([&](TrackedTeamPick pick) -> QCoro::Task<std::optional<QString>> {
+  std::vector<TrackedTeamQuestion> asked;
+  NewTournamentModal* sheet = open([&](TrackedTeamQuestion pick) -> QCoro::Task<std::optional<QString>> {
     asked.push_back(pick);
     co_return QStringLiteral("Ice");
   });
@@ -216,7 +216,7 @@ TEST_F(NewTournamentSheet, TrimmedTextsPickedTeamAndFoldedIceSettingsComeBack) {
 
 TEST_F(NewTournamentSheet, TheClearButtonDropsTheTeamAndAClosedPickerKeepsIt) {
   int calls = 0;
-  NewTournamentModal* sheet = open([&](TrackedTeamPick) -> QCoro::Task<std::optional<QString>> {
+  NewTournamentModal* sheet = open([&](TrackedTeamQuestion) -> QCoro::Task<std::optional<QString>> {
     ++calls;
     if (calls == 1) co_return QStringLiteral("Fire");
     co_return std::nullopt;

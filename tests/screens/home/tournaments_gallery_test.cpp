@@ -49,7 +49,7 @@ TEST(TournamentsGallery, RendersTheSheetAndTheLists) {
         {
           HomeWindow w(QString::fromLatin1(lang), size);
           theme.on(w.root());
-          w.pickTeam = [](TrackedTeamPick) -> QCoro::Task<std::optional<QString>> {
+          w.pickTeam = [](TrackedTeamQuestion) -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("Северные Медведи");
           };
           HomeScreen* home = w.open();

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <chrono>
 
 namespace brumora {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(Update, TheCheckShowsWhatTheBackEndAsksFor) {
       EXPECT_EQ(dialog(), nullptr);
       continue;
     }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dialog() != nullptr; }, 5000));
+    ASSERT_TRUE(::brumora::test::waitUntil([this] { return dialog() != nullptr; }, std::chrono::milliseconds(5000)));
     EXPECT_EQ(title(), QString::fromUtf8(c.title));
     EXPECT_TRUE(turns.isBusy()) << "the dialog holds the frame's question turn";
     root.navigator().removeRoute(dialog());

@@ -3,6 +3,7 @@
 #include "models/dm_active_lineup.h"
 #include "platform/clock.h"
 #include "models/dm_power_play.h"
+#include "models/export_snapshot.h"
 #include "services/export/export_service.h"
 #include "services/export/shots_csv.h"
 #include "storage/data_paths.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <vector>
 
 namespace brumora {
 namespace {
@@ -316,6 +319,56 @@ TEST_F(ExportServiceTest, ExportsAwayFromTheWindowFailAsTheSynchronousOnes) {
   // Without shots the CSV writes nothing either.
   EXPECT_EQ(test::awaitTask(_service->exportShotsCsvAsync(true)), std::nullopt);
   EXPECT_TRUE(exported().isEmpty());
+}
+
+// A close during a whole-data export: the export stops wherever the call-off finds it and leaves
+// no file behind, not even the part it wrote. `askedBefore` is how many times the export asked
+// whether it was called off before the answer turned to yes.
+struct CallOff {
+  const char* name;
+  int askedBefore;
+};
+
+void PrintTo(const CallOff& c, std::ostream* out) { *out << c.name; }
+
+class CalledOffExportTest : public ExportServiceTest, public ::testing::WithParamInterface<CallOff> {};
+
+TEST_P(CalledOffExportTest, LeavesNoFile) {
+  seedClassic();
+  // Shots enough for the file to be written in several pieces.
+  std::vector<ShotRecord> shots = _classic->deliveries().loadShots();
+  for (int i = 0; i < 6000; ++i) {
+    ShotRecord extra = shot("g2", 2 + i / 16, 1 + i % 16, "red");
+    extra.note = QString(400, QLatin1Char('x'));
+    shots.push_back(std::move(extra));
+  }
+  _classic->deliveries().saveShots(std::move(shots));
+  int asked = 0;
+  const int askedBefore = GetParam().askedBefore;
+  const auto calledOff = [&asked, askedBefore] { return asked++ >= askedBefore; };
+  EXPECT_THROW((void)_classic->finishExport(_classic->exportDocumentWithoutRecords(), calledOff), StorageError);
+  EXPECT_GT(asked, askedBefore) << "the export ended before it asked";
+  EXPECT_TRUE(exported().isEmpty()) << exported().join(", ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CalledOffExportTest,
+                         ::testing::Values(CallOff{"BeforeReading", 0}, CallOff{"AfterTheShots", 1},
+                                           CallOff{"AfterTheStones", 2}, CallOff{"AfterEncoding", 3},
+                                           CallOff{"BeforeTheFirstPiece", 4}, CallOff{"WhileWriting", 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the program does as it closes: an export away from the window is called off, fails, and
+// leaves nothing in the export folder; one that was not called off writes its file.
+TEST_F(ExportServiceTest, TheCloseCallsOffAnExportAwayFromTheWindow) {
+  seedClassic();
+  QCoro::Task<QString> exporting = _service->exportAllDataAsync(false);
+  _service->callOffRunningExports();
+  EXPECT_THROW((void)test::awaitTask(std::move(exporting)), StorageError);
+  EXPECT_TRUE(exported().isEmpty()) << exported().join(", ").toStdString();
+
+  ExportService fresh(*_classic, *_dm, _clock);
+  const QString written = test::awaitTask(fresh.exportAllDataAsync(false));
+  EXPECT_EQ(exported(), QStringList{QFileInfo(written).fileName()});
 }
 
 struct LongName {

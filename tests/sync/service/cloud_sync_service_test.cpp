@@ -17,6 +17,7 @@
 #include "support/await_task.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "support/event_loop.h"
 #include "support/sync_fixture_data.h"
 
 #include <QFile>
@@ -24,6 +25,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <chrono>
 
 namespace brumora::test {
 namespace {
@@ -219,7 +226,7 @@ TEST(CloudSyncDecision, ARunOfTheNewAccountAsksFirst) {
   EXPECT_EQ(rig.backend.liveEtags(kNewAccount).size(), 1);
   EXPECT_GT(rig.sent, 5);
   // The pending decision is reported on its own, without waiting for it.
-  ASSERT_TRUE(QTest::qWaitFor([&rig] { return !rig.backend.reports.isEmpty(); }, 5000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&rig] { return !rig.backend.reports.isEmpty(); }, std::chrono::milliseconds(5000)));
   EXPECT_EQ(rig.backend.reports.back(), json::Object({{"result", "account_decision"}}));
 }
 
@@ -308,7 +315,7 @@ TEST(CloudSyncSession, ARunEndsWithItsSessionAndTheNextAccountIsAskedFirst) {
   rig.backend.latencyMs = 300;
 
   QCoro::Task<SyncReport> first = rig.sync().syncNow();
-  ASSERT_TRUE(QTest::qWaitFor([&rig] { return rig.server.requestsTo("/sync/v3/push").size() == 1; }, 10000));
+  ASSERT_TRUE(::brumora::test::waitUntil([&rig] { return rig.server.requestsTo("/sync/v3/push").size() == 1; }, std::chrono::milliseconds(10000)));
   awaitTask(rig.context->auth().logout());
   const QString newToken = rig.backend.signIn(kNewAccount, "pc");
   awaitTask(rig.context->auth().applyLoginResponse(
@@ -480,6 +487,100 @@ TEST(CloudSyncLegacy, ThePullsWritesAskForTheNextUpload) {
   const SyncPushResult pushed = awaitTask(rig.sync().syncAllToCloud());
   EXPECT_EQ(pushed, (SyncPushResult{.success = true, .teams = 1}));
 }
+
+
+// ---- the context goes while a request is out
+
+// A request of the synchronisation that the back end holds unanswered while the program's
+// context is torn down: its aborted request must end the coroutines awaiting it without
+// touching the services that are gone.
+struct RequestOut {
+  const char* name;
+  const char* path;
+  std::function<void(ServiceRig&)> prepare;
+};
+
+void PrintTo(const RequestOut& c, std::ostream* out) { *out << c.name; }
+
+json::Object theirTeam() {
+  json::Object item{{"key", "team:classic:theirs"}, {"kind", "team"}, {"discipline", "classic"},
+                    {"updated_at", 5}, {"deleted", false}};
+  const json::Object team = Team{.id = QStringLiteral("theirs"), .name = QStringLiteral("Theirs")}.toJson();
+  item["etag"] = json::etagOf(team);
+  item["data"] = team;
+  return item;
+}
+
+void tearDownWithRequestOut(const RequestOut& c) {
+  ServiceRig rig;
+  rig.start(kOldAccount);
+  c.prepare(rig);
+  const QString held = QString::fromLatin1(c.path);
+  const auto previous = rig.backend.alterReply;
+  rig.backend.alterReply = [held, previous](const FakeRequest& request, FakeReply& reply) {
+    if (previous) previous(request, reply);
+    if (request.path == held) reply.neverAnswer = true;
+  };
+  rig.server.clearRequests();
+  {
+    QCoro::Task<SyncReport> running = rig.sync().syncNow();
+    ASSERT_TRUE(waitUntil([&] { return !rig.server.requestsTo(held).isEmpty(); }))
+        << "no request to " << c.path;
+    rig.context.reset();
+    settle();
+  }
+  settle();
+}
+
+class ContextGoesWithRequestOut : public ::testing::TestWithParam<RequestOut> {};
+
+// Each case in a process of its own: a fault here ends the process.
+TEST_P(ContextGoesWithRequestOut, TheRunEndsWithoutTouchingIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        tearDownWithRequestOut(GetParam());
+        std::fflush(nullptr);
+        std::_Exit(::testing::Test::HasFailure() ? 2 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ContextGoesWithRequestOut,
+    ::testing::Values(
+        RequestOut{"FirstListing", "/sync/v3/manifest", [](ServiceRig& rig) { rig.storeData(1); }},
+        RequestOut{"Listing", "/sync/v3/manifest",
+                   [](ServiceRig& rig) {
+                     rig.storeData(1);
+                     EXPECT_EQ(rig.syncNow().result, std::nullopt);
+                   }},
+        RequestOut{"Fetch", "/sync/v3/get",
+                   [](ServiceRig& rig) { rig.backend.store(kOldAccount, theirTeam()); }},
+        RequestOut{"Upload", "/sync/v3/push", [](ServiceRig& rig) { rig.storeData(1); }},
+        RequestOut{"Report", "/sync/v3/report", [](ServiceRig& rig) { rig.storeData(1); }},
+        RequestOut{"AccountCheck", "/sync/v3/manifest",
+                   [](ServiceRig& rig) {
+                     rig.storeData(1);
+                     EXPECT_EQ(rig.syncNow().result, std::nullopt);
+                     rig.backend.store(kNewAccount, theirTeam());
+                     rig.start(kNewAccount);
+                   }},
+        RequestOut{"WholeDataUpload", "/sync/push",
+                   [](ServiceRig& rig) {
+                     rig.storeData(1);
+                     rig.backend.alterReply = [](const FakeRequest& request, FakeReply& reply) {
+                       if (request.path.startsWith("/sync/v3/")) reply.status = 404;
+                     };
+                   }},
+        RequestOut{"WholeDataDownload", "/sync/pull",
+                   [](ServiceRig& rig) {
+                     rig.storeData(1);
+                     rig.backend.alterReply = [](const FakeRequest& request, FakeReply& reply) {
+                       if (request.path.startsWith("/sync/v3/")) reply.status = 404;
+                     };
+                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brumora::test

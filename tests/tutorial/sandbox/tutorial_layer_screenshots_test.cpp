@@ -11,6 +11,7 @@
 #include "tutorial/sandbox/tutorial_sandbox.h"
 #include "ui/popup_route.h"
 #include "ui/theme.h"
+#include "support/event_loop.h"
 
 #include <QDir>
 
@@ -100,7 +101,7 @@ TEST_P(TutorialLayerScreens, OverTheShotDialog) {
   waitForBoard();
   dragActiveStoneTo(tee() + QPointF(0, diameter()));
   click(screen->nextShotButton());
-  QTRY_VERIFY(root->navigator().currentRoute()->isPopup());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(root->navigator().currentRoute()->isPopup()); }));
   startAt(TutorialAnchor::shotDialogType);
   EXPECT_TRUE(layer->focus().dialogOnTop);
   EXPECT_TRUE(layer->hole());

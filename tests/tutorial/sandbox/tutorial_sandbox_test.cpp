@@ -10,6 +10,7 @@
 #include "storage/local_storage.h"
 #include "tutorial/sandbox/tutorial_sandbox.h"
 #include "ui/route.h"
+#include "support/event_loop.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -188,13 +189,13 @@ TEST_F(TutorialSandboxTest, NothingOfAPracticeSessionReachesTheStores) {
     openLive(scenario);
     const std::int64_t shotBefore = screen->state().currentShotNumber;
     recordDelivery();
-    QTRY_VERIFY(!screen->isRecording());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!screen->isRecording()); }));
     EXPECT_EQ(screen->state().currentShotNumber, shotBefore + 1);
     click(screen->undoButton());
-    QTRY_COMPARE(screen->state().currentShotNumber, shotBefore);
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return (screen->state().currentShotNumber) == (shotBefore); })) << "screen->state().currentShotNumber == shotBefore";
     waitForBoard();
     recordDelivery(diameter());
-    QTRY_VERIFY(!screen->isRecording());
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!screen->isRecording()); }));
     root->handleBack();
     settle();
     EXPECT_EQ(root->navigator().routes().size(), 1);
@@ -204,12 +205,12 @@ TEST_F(TutorialSandboxTest, NothingOfAPracticeSessionReachesTheStores) {
   // live screen's place over the same store, and refuses sharing and editing.
   openLive(TutorialScenario::endLast);
   recordDelivery();
-  QTRY_COMPARE(screen->state().currentEnd, 2);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (screen->state().currentEnd) == (2); })) << "screen->state().currentEnd == 2";
   waitForBoard();
   EXPECT_EQ(dialogs.endScoreRequests.size(), 1u);
   QPointer<GameScreen> live(screen);
   pressScoreboardButton(QStringLiteral("scoreboardFinish"));
-  QTRY_VERIFY(qobject_cast<MatchSummaryScreen*>(root->navigator().currentRoute()->view()) != nullptr);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(qobject_cast<MatchSummaryScreen*>(root->navigator().currentRoute()->view()) != nullptr); }));
   screen = nullptr;
   auto* summary = qobject_cast<MatchSummaryScreen*>(root->navigator().currentRoute()->view());
   EXPECT_EQ(summary->game().status, GameStatus::completed);

@@ -249,12 +249,14 @@ QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotAsync() {
       SyncPackages::readWholeRecords(*tables, (*read)[tables->discipline]);
     }
   };
+  const QPointer<const QObject> alive = _lifetime.watch();
   try {
     QCoro::Task<> reading = onWorkerThread(std::move(work));
     co_await std::move(reading);
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
   }
+  if (!alive) co_return SyncEntities{};
   co_return co_await collectAsync(nullptr, read);
 }
 
@@ -270,6 +272,7 @@ QCoro::Task<SyncEntities> DeviceSyncLocalStore::collectAsync(
     throw SyncStorageException(messageOf(e));
   }
   picked.reset();
+  const QPointer<const QObject> alive = _lifetime.watch();
   // The digests read only what was gathered.
   try {
     QCoro::Task<> digesting = onWorkerThread([gathered] { SyncPackages::digest(*gathered); });
@@ -277,6 +280,8 @@ QCoro::Task<SyncEntities> DeviceSyncLocalStore::collectAsync(
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
   }
+  // The packages reach the stores and the digest cache through this store.
+  if (!alive) co_return SyncEntities{};
   co_return packages.finish(*gathered);
 }
 
@@ -308,12 +313,14 @@ QCoro::Task<SyncEntities> DeviceSyncLocalStore::snapshotOfAsync(const SyncChange
       records.stones = p.stones(ids, true);
     }
   };
+  const QPointer<const QObject> alive = _lifetime.watch();
   try {
     QCoro::Task<> reading = onWorkerThread(std::move(work));
     co_await std::move(reading);
   } catch (const std::exception& e) {
     throw SyncStorageException(messageOf(e));
   }
+  if (!alive) co_return SyncEntities{};
   co_return co_await collectAsync(&changes, picked);
 }
 
@@ -474,9 +481,10 @@ QCoro::Task<bool> DeviceSyncLocalStore::saveListsAhead(std::shared_ptr<SyncPrepa
       pass->storedTeams.reset();
     }
   };
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<> saving = onWorkerThread(std::move(work));
   co_await std::move(saving);
-  if (saved->empty()) co_return false;
+  if (!alive || saved->empty()) co_return false;
   // Told here, on the stores' thread, as the synchronisation's writes.
   _stores.writeAsSync([&] {
     for (const auto& [dm, list] : *saved) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/lifetime.h"
 #include "services/sync/engine/sync_local_store.h"
 #include "services/sync/engine/sync_packages.h"
 #include "services/sync/engine/sync_stores.h"
@@ -62,6 +63,7 @@ class DeviceSyncLocalStore : public SyncLocalStore {
 
   SyncStores _stores;
   SyncDigestCache* _cache;
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

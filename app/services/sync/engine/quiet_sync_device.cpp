@@ -192,11 +192,14 @@ class QuietSyncDevice::Local final : public SyncLocalStore {
       }
     }
     ~Applying() {
+      // Ended in a coroutine that resumed after the device was gone.
+      if (!alive) return;
       if (--owner._applying == 0) owner._seenStamp = asSeen ? owner._stampNow() : std::nullopt;
     }
     Applying(const Applying&) = delete;
     Applying& operator=(const Applying&) = delete;
     QuietSyncDevice& owner;
+    const QPointer<const QObject> alive = owner._lifetime.watch();
     bool asSeen = false;
   };
 
@@ -329,6 +332,7 @@ SyncEntities QuietSyncDevice::_snapshot() {
 }
 
 QCoro::Task<SyncEntities> QuietSyncDevice::_snapshotAsync() {
+  const QPointer<const QObject> alive = _lifetime.watch();
   const std::int64_t writes = _writesNow();
   if (_trusted(writes)) {
     if (std::optional<SyncEntities> entities = _unchangedFromState()) {
@@ -339,6 +343,7 @@ QCoro::Task<SyncEntities> QuietSyncDevice::_snapshotAsync() {
       if (!changed.empty()) {
         QCoro::Task<SyncEntities> reading = _deps.device.snapshotOfAsync(changed);
         const SyncEntities fresh = co_await std::move(reading);
+        if (!alive) co_return SyncEntities{};
         // A write nobody accounted for came meanwhile.
         if (!_record || _record->id != base) co_return _fullRead(_writesNow());
         putChanged(*entities, fresh, changed);
@@ -352,6 +357,7 @@ QCoro::Task<SyncEntities> QuietSyncDevice::_snapshotAsync() {
   _startRead(writes);
   QCoro::Task<SyncEntities> reading = _deps.device.snapshotAsync();
   SyncEntities entities = co_await std::move(reading);
+  if (!alive) co_return SyncEntities{};
   _finishRead(entities, Reading::full);
   co_return entities;
 }
@@ -513,8 +519,10 @@ QCoro::Task<SyncState> QuietSyncDevice::_loadStateAsync() {
     if (!state.account) state.account = account;
     co_return state;
   }
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<SyncState> loading = _deps.states.loadAsync();
   SyncState state = co_await std::move(loading);
+  if (!alive) co_return state;
   _state = state;
   _stateStamp = stamp;
   _stateAccount = account;
@@ -528,8 +536,10 @@ QCoro::Task<> QuietSyncDevice::_saveStateAsync(const SyncState& given) {
   if (!(_deps.account && _state && *_state == state && _stateStamp == _stateFileStamp() &&
         _stateAccount == account)) {
     _state.reset();
+    const QPointer<const QObject> alive = _lifetime.watch();
     QCoro::Task<> saving = _deps.states.saveAsync(state);
     co_await std::move(saving);
+    if (!alive) co_return;
     _state = state;
     _stateStamp = _stateFileStamp();
     _stateAccount = account;

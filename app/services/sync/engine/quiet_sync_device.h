@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/lifetime.h"
 #include "services/sync/engine/sync_local_store.h"
 #include "services/sync/engine/sync_state.h"
 
@@ -139,6 +140,7 @@ class QuietSyncDevice {
   QByteArray _stateStamp;
   std::optional<QString> _stateAccount;
   Reading _lastReading = Reading::full;
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

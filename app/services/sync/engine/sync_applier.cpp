@@ -322,6 +322,8 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
   std::vector<const SyncItem*> chosen;
   for (const std::size_t i : _chosen(asked, items)) chosen.push_back(&items[i]);
   if (chosen.empty()) co_return std::nullopt;
+  // Once the applier is gone the pass ends where it resumes, its checkpoint not asked either.
+  const QPointer<const QObject> alive = _lifetime.watch();
   const auto resumed = [&checkpoint] {
     if (checkpoint) checkpoint();
   };
@@ -330,6 +332,7 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
   std::unique_ptr<SyncWriteWatch> watch = _device.watchUserWrites();
   QCoro::Task<SyncEntities> reading = _device.snapshotAsync();
   const SyncEntities before = co_await std::move(reading);
+  if (!alive) co_return std::nullopt;
   resumed();
 
   std::vector<const SyncItem*> stepItems;
@@ -356,6 +359,7 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
     QCoro::Task<std::shared_ptr<SyncPreparedPass>> preparing =
         _device.prepareEntities(std::move(ops));
     const std::shared_ptr<SyncPreparedPass> pass = co_await std::move(preparing);
+    if (!alive) co_return std::nullopt;
     resumed();
 
     const SyncChangedKeys touched = watch ? watch->changed() : SyncChangedKeys();
@@ -376,6 +380,7 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
         marker->begin(keys);
       });
       co_await std::move(marking);
+      if (!alive) co_return std::nullopt;
       resumed();
       leftBefore = std::move(*left);
       const SyncChangedKeys meanwhile = watch ? watch->changed() : SyncChangedKeys();
@@ -392,7 +397,9 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
         // while they are saved is left to the user in the rest of the write.
         if (keys.size() == static_cast<qsizetype>(stepItems.size())) {
           QCoro::Task<bool> saving = _device.saveListsAhead(pass);
-          if (co_await std::move(saving) && watch) {
+          const bool savedAhead = co_await std::move(saving);
+          if (!alive) co_return std::nullopt;
+          if (savedAhead && watch) {
             const SyncChangedKeys meanwhile = watch->changed();
             for (std::size_t i = 0; i < stepItems.size(); ++i) {
               const SyncItem& item = *stepItems[i];
@@ -422,6 +429,7 @@ QCoro::Task<std::optional<SyncEntities>> SyncApplier::applyAsync(SyncState& stat
     } catch (const std::exception&) {
       fresh.reset();
     }
+    if (!alive) co_return std::nullopt;
     const SyncChangedKeys changedAfter = after ? after->changed() : SyncChangedKeys();
     co_return _recordFrom(state, written, std::move(fresh), shots, changedAfter);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/lifetime.h"
 #include "services/sync/engine/sync_local_store.h"
 #include "services/sync/engine/sync_planner.h"
 
@@ -138,6 +139,7 @@ class SyncApplier {
 
   SyncLocalStore& _device;
   SyncApplyMarker* _marker;
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

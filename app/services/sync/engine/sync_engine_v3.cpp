@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMetaObject>
 
+#include <stdexcept>
 #include <utility>
 
 namespace brumora {
@@ -19,6 +20,11 @@ void resumeLater(std::coroutine_handle<> handle) {
   QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
                             Qt::QueuedConnection);
 }
+
+// Ends a run's coroutines where they resume once their engine is gone.
+struct SyncEngineGone : std::runtime_error {
+  SyncEngineGone() : std::runtime_error("the synchronisation's engine is gone") {}
+};
 
 SyncEntryState& entryOf(SyncState& state, const QString& key) {
   if (SyncEntryState* entry = state.items.find(key)) return *entry;
@@ -122,16 +128,18 @@ void SyncEngineV3::_release() {
 }
 
 QCoro::Task<> SyncEngineV3::exclusive(std::function<QCoro::Task<>()> work) {
+  const QPointer<const QObject> alive = _lifetime.watch();
   Turn turn = _turn();
   co_await turn;
+  if (!alive) co_return;
   try {
     QCoro::Task<> task = work();
     co_await std::move(task);
   } catch (...) {
-    _release();
+    if (alive) _release();
     throw;
   }
-  _release();
+  if (alive) _release();
 }
 
 void SyncEngineV3::_settle(const std::shared_ptr<Shared>& slot) {
@@ -169,6 +177,7 @@ QCoro::Task<SyncReport> SyncEngineV3::run(SyncRunGate gate) {
 }
 
 QCoro::Task<> SyncEngineV3::_drive(std::shared_ptr<Shared> slot, SyncRunGate gate) {
+  const QPointer<const QObject> alive = _lifetime.watch();
   try {
     std::optional<SyncReport> report;
     QCoro::Task<> task = exclusive([this, &report, &gate]() -> QCoro::Task<> {
@@ -181,6 +190,15 @@ QCoro::Task<> SyncEngineV3::_drive(std::shared_ptr<Shared> slot, SyncRunGate gat
     slot->report = std::move(report);
   } catch (...) {
     slot->error = std::current_exception();
+  }
+  if (!alive) {
+    // Those waiting for the run end too; nothing of the engine is left to touch.
+    if (!slot->report) {
+      slot->error = nullptr;
+      slot->report = SyncReport{.result = syncresult::network};
+    }
+    _settle(slot);
+    co_return;
   }
   // The slot is cleared first, so the follow-up's own `run` starts a new run.
   if (_current == slot) _current.reset();
@@ -216,17 +234,21 @@ QCoro::Task<> SyncEngineV3::switchSession(std::function<QCoro::Task<>()> change)
 
 QCoro::Task<> SyncEngineV3::detectOnly(std::function<bool()> skip) {
   QCoro::Task<> task = exclusive([this, &skip]() -> QCoro::Task<> {
+    const QPointer<const QObject> alive = _lifetime.watch();
     try {
       // Asked as it starts: the run before it has saved its state by now.
       if (_sessionEnding || (skip && skip())) co_return;
       QCoro::Task<SyncState> loading = _stateStore.loadAsync();
       SyncState state = co_await std::move(loading);
+      if (!alive) co_return;
       QCoro::Task<SyncEntities> reading = _local.snapshotAsync();
       const SyncEntities entities = co_await std::move(reading);
+      if (!alive) co_return;
       if (_marker != nullptr) _marker->recoverInterruptedApply(state, entities);
       if (detectGuarded(state, entities, _local, _clock)) co_return;
       QCoro::Task<> saving = _stateStore.saveAsync(state);
       co_await std::move(saving);
+      if (!alive) co_return;
       if (_marker != nullptr) _marker->stateSaved();
     } catch (...) {
     }
@@ -238,15 +260,17 @@ QCoro::Task<> SyncEngineV3::detectOnly(std::function<bool()> skip) {
 }
 
 QCoro::Task<SyncReport> SyncEngineV3::_reportedCycle(SyncRunGate gate) {
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<> binding = _api.beginSession();
   co_await std::move(binding);
+  if (!alive) throw SyncEngineGone();
   try {
     QCoro::Task<SyncReport> gated = _gatedCycle(gate);
     SyncReport report = co_await std::move(gated);
-    _api.endSession();
+    if (alive) _api.endSession();
     co_return report;
   } catch (...) {
-    _api.endSession();
+    if (alive) _api.endSession();
     throw;
   }
 }
@@ -254,14 +278,17 @@ QCoro::Task<SyncReport> SyncEngineV3::_reportedCycle(SyncRunGate gate) {
 QCoro::Task<SyncReport> SyncEngineV3::_gatedCycle(const SyncRunGate& gate) {
   // A sign-out or sign-in waits behind this run: it ends here.
   if (_sessionEnding) co_return SyncReport{.result = syncresult::unauthorized};
+  const QPointer<const QObject> alive = _lifetime.watch();
   if (gate) {
     QCoro::Task<std::optional<SyncReport>> asking = gate();
     std::optional<SyncReport> blocked = co_await std::move(asking);
+    if (!alive) throw SyncEngineGone();
     if (blocked) co_return *blocked;
   }
   std::optional<SyncEntities> handedOut;
   QCoro::Task<SyncReport> cycle = _cycle(handedOut);
   SyncReport report = co_await std::move(cycle);
+  if (!alive) co_return report;
   if (report.result != syncresult::unauthorized && report.result != syncresult::notSupported)
     _sendReport(report, handedOut);
   co_return report;
@@ -303,6 +330,8 @@ QCoro::Task<> SyncEngineV3::_report(json::Object body) {
 }
 
 QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handedOut) {
+  // Once the engine is gone the run ends where it resumes: nothing more is read, saved or sent.
+  const QPointer<const QObject> alive = _lifetime.watch();
   SyncCounts counts;
   SyncState state;
   try {
@@ -311,6 +340,7 @@ QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handed
   } catch (...) {
     co_return SyncReport::of(counts, syncresult::storage);
   }
+  if (!alive) co_return SyncReport::of(counts, syncresult::network);
   SyncEntities entities;
   try {
     QCoro::Task<SyncEntities> reading = _local.snapshotAsync();
@@ -318,6 +348,7 @@ QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handed
   } catch (...) {
     co_return SyncReport::of(counts, syncresult::storage);
   }
+  if (!alive) co_return SyncReport::of(counts, syncresult::network);
   handedOut = entities;
   if (_marker != nullptr) _marker->recoverInterruptedApply(state, entities);
 
@@ -340,32 +371,38 @@ QCoro::Task<SyncReport> SyncEngineV3::_cycle(std::optional<SyncEntities>& handed
   } catch (...) {
     result = syncresult::network;
   }
+  if (!alive) co_return SyncReport::of(counts, syncresult::network);
   // What could not be stored is fetched again by a later run; this one did not do its work.
   if (!result && counts.notStored > 0) result = syncresult::storage;
   // What the back end confirmed or the device received stays recorded, whatever happened later.
   QCoro::Task<> saving = _stateStore.saveAsync(state);
   co_await std::move(saving);
-  if (_marker != nullptr) _marker->stateSaved();
+  if (alive && _marker != nullptr) _marker->stateSaved();
   co_return SyncReport::of(counts, result);
 }
 
 QCoro::Task<std::optional<SyncEntities>> SyncEngineV3::_normal(SyncState& state,
                                                                const SyncEntities& entities,
                                                                SyncCounts& counts) {
+  const QPointer<const QObject> alive = _lifetime.watch();
   SyncFetchSet fetch;
   QCoro::Task<> push = _pusher.push(state, entities, counts, fetch);
   co_await std::move(push);
+  if (!alive) throw SyncEngineGone();
   QCoro::Task<std::vector<SyncItem>> manifestTask = _api.manifest();
   const std::vector<SyncItem> manifest = co_await std::move(manifestTask);
+  if (!alive) throw SyncEngineGone();
   fetch.add(SyncPlanner::keysToFetch(state, manifest));
   if (SyncPlanner::markMissingOnServer(state, entities, manifest, _clock())) {
     QCoro::Task<> again = _pusher.push(state, entities, counts, fetch);
     co_await std::move(again);
+    if (!alive) throw SyncEngineGone();
   }
   if (fetch.empty()) co_return std::nullopt;
   const QStringList keys = fetch.keys();
   QCoro::Task<std::vector<SyncItem>> getTask = _api.getHeld(keys);
   std::vector<SyncItem> items = co_await std::move(getTask);
+  if (!alive) throw SyncEngineGone();
   QCoro::Task<std::optional<SyncEntities>> applying =
       _applier.applyAsync(state, keys, std::move(items), counts, _checkpoint());
   co_return co_await std::move(applying);
@@ -379,8 +416,10 @@ bool SyncEngineV3::_localWins(const SyncItem& item, const SyncEntities& entities
 
 QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEntities& entities,
                                                   SyncCounts& counts) {
+  const QPointer<const QObject> alive = _lifetime.watch();
   QCoro::Task<std::vector<SyncItem>> manifestTask = _api.manifest();
   const std::vector<SyncItem> manifest = co_await std::move(manifestTask);
+  if (!alive) throw SyncEngineGone();
   QHash<QString, const SyncItem*> byKey;
   for (const SyncItem& item : manifest) byKey.insert(item.key, &item);
   const QSet<QString> explicitDeletions = _local.legacyTombstoneKeysOf(entities);
@@ -404,6 +443,7 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
     const QSet<QString> toCompare(plan.compare.cbegin(), plan.compare.cend());
     QCoro::Task<std::vector<SyncItem>> getTask = _api.getHeld(plan.compare + plan.fetch);
     std::vector<SyncItem> fetched = co_await std::move(getTask);
+    if (!alive) throw SyncEngineGone();
     for (SyncItem& item : fetched) {
       if (toCompare.contains(item.key) && _localWins(item, entities)) {
         FirstRunPlanner::markDirty(state, item.key, _clock(), item.updatedAt);
@@ -419,6 +459,7 @@ QCoro::Task<SyncEntities> SyncEngineV3::_firstRun(SyncState& state, const SyncEn
   QCoro::Task<std::optional<SyncEntities>> applying =
       _applier.applyAsync(state, asked, std::move(collected), counts, _checkpoint());
   std::optional<SyncEntities> fresh = co_await std::move(applying);
+  if (!alive) throw SyncEngineGone();
   state.migrated = true;
   co_return fresh ? std::move(*fresh) : entities;
 }

@@ -97,6 +97,7 @@ bool buildableAnywhere(const std::vector<SyncItem>& heads, const SyncEntities& e
 QCoro::Task<QSet<QString>> SyncPusher::_pushOnce(SyncState& state, std::vector<SyncItem> items,
                                                  const SyncEntities& entities, SyncCounts& counts,
                                                  SyncFetchSet& fetch) {
+  const QPointer<const QObject> alive = _lifetime.watch();
   QHash<QString, qsizetype> sentIndex;
   for (qsizetype i = 0; i < static_cast<qsizetype>(items.size()); ++i) {
     sentIndex.insert(items[static_cast<std::size_t>(i)].key, i);
@@ -118,6 +119,7 @@ QCoro::Task<QSet<QString>> SyncPusher::_pushOnce(SyncState& state, std::vector<S
       };
       QCoro::Task<> building = onWorkerThread(std::move(work));
       co_await std::move(building);
+      if (!alive) co_return retry;
       batch = std::move(*built);
     } else {
       batch = takeBatch(items, entities, *cursor);
@@ -126,6 +128,7 @@ QCoro::Task<QSet<QString>> SyncPusher::_pushOnce(SyncState& state, std::vector<S
     for (const SyncItem& item : batch) inBatch.insert(item.key);
     QCoro::Task<std::vector<PushResult>> sending = _transport.push(std::move(batch), now);
     const std::vector<PushResult> results = co_await std::move(sending);
+    if (!alive) co_return retry;
     for (const PushResult& result : results) {
       if (!inBatch.contains(result.key) || answered.contains(result.key)) continue;
       answered.insert(result.key);
@@ -138,9 +141,11 @@ QCoro::Task<QSet<QString>> SyncPusher::_pushOnce(SyncState& state, std::vector<S
 
 QCoro::Task<> SyncPusher::push(SyncState& state, const SyncEntities& entities, SyncCounts& counts,
                                SyncFetchSet& fetch) {
+  const QPointer<const QObject> alive = _lifetime.watch();
   std::vector<SyncItem> items = SyncPlanner::dirtyHeads(state, entities);
   for (int pass = 0; pass < kMaxPasses && !items.empty(); ++pass) {
     const QSet<QString> retry = co_await _pushOnce(state, std::move(items), entities, counts, fetch);
+    if (!alive) co_return;
     items.clear();
     if (retry.isEmpty()) break;
     if (pass + 1 < kMaxPasses) items = SyncPlanner::dirtyHeads(state, entities, &retry);

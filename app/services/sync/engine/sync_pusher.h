@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/lifetime.h"
 #include "services/sync/engine/sync_planner.h"
 #include "services/sync/protocol/sync_transport.h"
 
@@ -21,7 +22,8 @@ class SyncPusher {
 
   // At most two passes: the second re-sends only the entries whose push met a clock artefact.
   // Keys refused as stale go into `fetch`. Transport failures propagate after the batches before
-  // them were recorded. `state`, `entities`, `counts` and `fetch` must outlive the task.
+  // them were recorded. `state`, `entities`, `counts` and `fetch` must outlive the task. Once the
+  // pusher is gone, the push ends where it resumes.
   [[nodiscard]] QCoro::Task<> push(SyncState& state, const SyncEntities& entities,
                                    SyncCounts& counts, SyncFetchSet& fetch);
 
@@ -42,6 +44,7 @@ class SyncPusher {
 
   SyncTransport& _transport;
   SyncClock _clock;
+  Lifetime _lifetime;
 };
 
 }  // namespace brumora

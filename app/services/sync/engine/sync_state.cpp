@@ -198,7 +198,7 @@ SyncState AccountSyncStateStore::load() {
   return _asSeen(_file.load(), current);
 }
 
-SyncState AccountSyncStateStore::_asSeen(SyncState state, const std::optional<QString>& current) const {
+SyncState AccountSyncStateStore::_asSeen(SyncState state, const std::optional<QString>& current) {
   if (state.account && state.account != current) {
     SyncState fresh;
     fresh.account = current;
@@ -215,6 +215,7 @@ QCoro::Task<SyncState> AccountSyncStateStore::loadAsync() {
   const std::optional<QString> current = normalisedAccountId(_accountId ? _accountId() : std::nullopt);
   QCoro::Task<SyncState> reading = _file.loadAsync();
   SyncState state = co_await std::move(reading);
+  // Nothing of the store is touched here: it may be gone by now.
   co_return _asSeen(std::move(state), current);
 }
 

@@ -126,7 +126,7 @@ class AccountSyncStateStore : public SyncStateStore {
   [[nodiscard]] QCoro::Task<> saveAsync(const SyncState& state) override;
 
  private:
-  [[nodiscard]] SyncState _asSeen(SyncState state, const std::optional<QString>& current) const;
+  [[nodiscard]] static SyncState _asSeen(SyncState state, const std::optional<QString>& current);
 
   FileSyncStateStore _file;
   AccountIdSource _accountId;

@@ -266,18 +266,21 @@ QCoro::Task<std::optional<SyncReport>> CloudSyncService::onAppResumed() {
 }
 
 QCoro::Task<SyncReport> CloudSyncService::acceptAccountTransfer() {
+  const QPointer<const QObject> alive = _lifetime.watch();
   SyncScheduler& scheduler = _scheduler();
   (void)scheduler;
   QCoro::Task<> accept = _wiring->guard.acceptTransfer();
   co_await std::move(accept);
+  if (!alive) co_return SyncReport{.result = syncresult::network};
   decision.set(std::nullopt);
   QCoro::Task<SyncReport> run = syncNow();
   SyncReport report = co_await std::move(run);
-  reset.set(reset() + 1);
+  if (alive) reset.set(reset() + 1);
   co_return report;
 }
 
 QCoro::Task<SyncReport> CloudSyncService::declineAccountTransfer() {
+  const QPointer<const QObject> alive = _lifetime.watch();
   SyncScheduler& scheduler = _scheduler();
   (void)scheduler;
   bool refused = false;
@@ -290,10 +293,11 @@ QCoro::Task<SyncReport> CloudSyncService::declineAccountTransfer() {
     qInfo().noquote() << "[CloudSync] keep apart refused:" << e.what();
     refused = true;
   }
+  if (!alive) co_return SyncReport{.result = syncresult::network};
   decision.set(std::nullopt);
   QCoro::Task<SyncReport> run = syncNow();
   SyncReport report = co_await std::move(run);
-  if (!refused) reset.set(reset() + 1);
+  if (alive && !refused) reset.set(reset() + 1);
   co_return report;
 }
 

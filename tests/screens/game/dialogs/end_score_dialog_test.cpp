@@ -4,6 +4,7 @@
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_target.h"
 #include "ui/card.h"
+#include "support/event_loop.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -92,7 +93,7 @@ TEST_P(EndScorePointsListTest, OpenListShowsEveryValueThatFits) {
   ASSERT_TRUE(box->isVisible());
   box->showPopup();
   QAbstractItemView* list = box->view();
-  QTRY_VERIFY(list->isVisible());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(list->isVisible()); }));
   settle();
   const QRect shown = list->viewport()->rect();
   const QRect window(root.mapToGlobal(QPoint(0, 0)), root.size());

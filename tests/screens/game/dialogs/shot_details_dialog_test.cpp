@@ -1,10 +1,12 @@
 #include "shot_details_dialog_fixture.h"
 
 #include "tutorial/tutorial_anchor.h"
+#include "support/event_loop.h"
 
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <chrono>
 
 namespace brumora::test {
 namespace {
@@ -471,7 +473,7 @@ TEST_F(ShotDialogTest, ProgressSegmentsEaseToTheirColourWhenAnimationsAreOn) {
   tap(Row::turn, 0);
   shot_dialog::ProgressStrip* strip = dialog()->progressStrip();
   EXPECT_LT(strip->litValue(0), 1.0) << "not lit at once";
-  EXPECT_TRUE(QTest::qWaitFor([strip] { return strip->litValue(0) == 1.0; }, 3000));
+  EXPECT_TRUE(::brumora::test::waitUntil([strip] { return strip->litValue(0) == 1.0; }, std::chrono::milliseconds(3000)));
   EXPECT_EQ(strip->litValue(1), 0.0);
   motion::setAnimationsEnabled(false);
   tap(Row::shotType, 0);

@@ -2,6 +2,8 @@
 
 #include "game_dialog_fixture.h"
 #include "screens/game/dialogs/game_dialog_parts.h"
+#include "support/event_loop.h"
+#include <chrono>
 
 namespace brumora {
 namespace {
@@ -150,7 +152,7 @@ TEST_F(PairSwapSheetTest, TheToggleTurnsOverTimeWhenAnimationsAreOn) {
   SwapToggle toggle(QColor(0xE1535E));
   toggle.click();
   EXPECT_LT(toggle.rotation(), 180.0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return toggle.rotation() == 180.0; }, 5000));
+  EXPECT_TRUE(::brumora::test::waitUntil([&] { return toggle.rotation() == 180.0; }, std::chrono::milliseconds(5000)));
   motion::setAnimationsEnabled(false);
 }
 

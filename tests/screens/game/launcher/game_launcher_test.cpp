@@ -10,6 +10,7 @@
 #include "screens/review/review_screen.h"
 #include "screens/stats/stats_menu_screen.h"
 #include "storage/memory_game_store.h"
+#include "support/event_loop.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <stdexcept>
+#include <chrono>
 
 namespace brumora::testing {
 namespace {
@@ -47,11 +49,11 @@ TEST_F(GameLauncherTest, OngoingClassicGameOpensLiveAndCompletesWhenThePageClose
 
   // Recorded through the launcher's store.
   recordDelivery();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !live->isRecording(); }));
   EXPECT_EQ(classic->deliveries().loadShots().size(), 1u);
 
   leaveLive();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return launch->done; }));
   EXPECT_FALSE(launch->error);
   EXPECT_EQ(top()->name(), QStringLiteral("home"));
 }
@@ -68,7 +70,7 @@ TEST_F(GameLauncherTest, CompletedClassicGameOpensItsSummary) {
   EXPECT_EQ(summary->teams()[0].name, QStringLiteral("Comets"));
   EXPECT_FALSE(launch->done);
   root->navigator().pop();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return launch->done; }));
 }
 
 TEST_F(GameLauncherTest, MixedDoublesGameOpensWithThePairsFoundByExactNameAndIgnoresTeams) {
@@ -94,11 +96,11 @@ TEST_F(GameLauncherTest, MixedDoublesGameOpensWithThePairsFoundByExactNameAndIgn
   EXPECT_EQ(info->content().playerName, QStringLiteral("Rossi A."));
 
   recordAnyDelivery();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !live->isRecording(); }));
   EXPECT_EQ(dm->deliveries().loadShots().size(), 1u);
   EXPECT_TRUE(classic->deliveries().loadShots().empty());
   leaveLive();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return launch->done; }));
 }
 
 TEST_F(GameLauncherTest, MissingPairGivesAPlaceholderThatIsNeverStored) {
@@ -177,7 +179,7 @@ TEST_F(GameLauncherTest, CallerClosedWhileThePairsLoadGetsACompletedTaskAndNoPag
                                                {}));
   root->navigator().pop();
   settle();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return launch->done; }));
   EXPECT_FALSE(launch->error);
   EXPECT_EQ(top()->name(), QStringLiteral("home"));
   EXPECT_EQ(routeCount(), 1);
@@ -190,7 +192,7 @@ TEST_F(GameLauncherTest, FailingPairLoadFailsTheTaskAndPushesNothing) {
     Game game = dmGame(QStringLiteral("d1"), QStringLiteral("A"), QStringLiteral("B"));
     game.status = status;
     const auto launch = start(GameLauncher::open({.page = {}, .env = env}, game, {}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return launch->done; }));
     EXPECT_TRUE(launch->error);
     EXPECT_EQ(routeCount(), 1);
   }
@@ -217,12 +219,12 @@ TEST_F(GameLauncherTest, AnyStoreGivenServesThePairsAndKeepsTheDeliveries) {
   EXPECT_EQ(dmScreen->pairs()->yellow().second.lastName, QStringLiteral("Lund"));
 
   recordAnyDelivery();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !live->isRecording(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !live->isRecording(); }));
   EXPECT_EQ(memory.loadShots().size(), 1u);
   EXPECT_TRUE(dm->deliveries().loadShots().empty());
   EXPECT_TRUE(classic->deliveries().loadShots().empty());
   leaveLive();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return launch->done; }));
 }
 
 TEST_F(GameLauncherTest, TheStoreChosenByTheOpenerDecidesThePage) {
@@ -233,7 +235,7 @@ TEST_F(GameLauncherTest, TheStoreChosenByTheOpenerDecidesThePage) {
   EXPECT_EQ(dmScreen, nullptr);
   EXPECT_EQ(screen->params().discipline.rules().shotsPerEnd, 16);
   leaveLive();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return launch->done; }));
 
   GameLauncherEnv noPairs = launcherServices();
   noPairs.store = &dm->gameStore();
@@ -242,7 +244,7 @@ TEST_F(GameLauncherTest, TheStoreChosenByTheOpenerDecidesThePage) {
       Game g = game;
       g.status = status;
       const auto failed = start(GameLauncher::open({.page = {}, .env = env}, g, {}));
-      ASSERT_TRUE(QTest::qWaitFor([&] { return failed->done; }));
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return failed->done; }));
       ASSERT_TRUE(failed->error);
       EXPECT_THROW(std::rethrow_exception(failed->error), std::logic_error);
       EXPECT_EQ(routeCount(), 1);
@@ -260,7 +262,7 @@ TEST_F(GameLauncherTest, SummaryEditReopensTheGameLiveFromTheSummaryAndReturnsTh
   const auto launch = open(game, false);
   auto* summary = topAs<MatchSummaryScreen>();
   ASSERT_NE(summary, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !summary->isLoading(); }));
   QTest::mouseClick(summary->editAction(), Qt::LeftButton);
   settle();
   GameScreen* live = liveScreen();
@@ -270,10 +272,10 @@ TEST_F(GameLauncherTest, SummaryEditReopensTheGameLiveFromTheSummaryAndReturnsTh
   EXPECT_EQ(live->params().game.id, game.id);
 
   leaveLive();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return topAs<MatchSummaryScreen>() == summary; }));
   EXPECT_FALSE(launch->done);
   root->navigator().pop();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return launch->done; }));
 }
 
 // A game finished on the live screen turns into its summary, whose edit reopens it live through
@@ -284,19 +286,19 @@ TEST_F(GameLauncherTest, SummaryOfAGameFinishedLiveEditsItThroughTheLauncher) {
   GameScreen* live = liveScreen();
   ASSERT_NE(live, nullptr);
   pressScoreboardButton(QStringLiteral("scoreboardFinish"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
   auto* summary = topAs<MatchSummaryScreen>();
   EXPECT_EQ(classic->games().load()[0].status, GameStatus::completed);
   // The live page was replaced: its launch has completed.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return launch->done; }));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return launch->done; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !summary->isLoading(); }));
   QTest::mouseClick(summary->editAction(), Qt::LeftButton);
   settle();
   live = liveScreen();
   ASSERT_NE(live, nullptr);
   EXPECT_TRUE(live->params().fromSummary);
   leaveLive();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return topAs<MatchSummaryScreen>() == summary; }));
 }
 
 // However a summary is reached (from the launcher, or by finishing the game live), its "Review
@@ -318,11 +320,11 @@ TEST_F(GameLauncherTest, EverySummaryOpensTheRealReview) {
       if (finishedLive) {
         ASSERT_NE(liveScreen(), nullptr);
         pressScoreboardButton(QStringLiteral("scoreboardFinish"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
+        ASSERT_TRUE(::brumora::test::waitUntil([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
       }
       auto* summary = topAs<MatchSummaryScreen>();
       ASSERT_NE(summary, nullptr);
-      ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return !summary->isLoading(); }));
       QTest::mouseClick(summary->bottomActions()->reviewButton(), Qt::LeftButton);
       settle();
       auto* review = topAs<GameReviewScreen>();
@@ -358,7 +360,7 @@ TEST_F(GameLauncherTest, SummaryAfterAnEditFindsTheStoredTeams) {
   const auto launch = open(classicGame(), false);
   ASSERT_NE(liveScreen(), nullptr);
   pressScoreboardButton(QStringLiteral("scoreboardFinish"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
   auto* summary = topAs<MatchSummaryScreen>();
 
   auto teamNames = [&] {
@@ -376,7 +378,7 @@ TEST_F(GameLauncherTest, SummaryAfterAnEditFindsTheStoredTeams) {
     for (const Team& t : live->params().teams) liveTeams << t.name;
     EXPECT_EQ(liveTeams, (QStringList{QStringLiteral("Comets"), QStringLiteral("Falcons")}));
     leaveLive();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return topAs<MatchSummaryScreen>() == summary; }));
     settle();
     EXPECT_EQ(teamNames(), (QStringList{QStringLiteral("Comets"), QStringLiteral("Falcons")}));
   }
@@ -409,7 +411,7 @@ TEST_F(GameLauncherTest, MixedDoublesSummaryOfAGameFinishedLiveKeepsItsPairs) {
   const auto launch = open(game, true);
   ASSERT_NE(liveScreen(), nullptr);
   pressScoreboardButton(QStringLiteral("scoreboardFinish"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return topAs<MatchSummaryScreen>() != nullptr; }));
   auto* summary = topAs<MatchSummaryScreen>();
   auto pairNames = [&] {
     QStringList names;
@@ -417,13 +419,13 @@ TEST_F(GameLauncherTest, MixedDoublesSummaryOfAGameFinishedLiveKeepsItsPairs) {
     names.sort();
     return names;
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !summary->isLoading(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !summary->isLoading(); }));
   EXPECT_EQ(pairNames(), (QStringList{QStringLiteral("Ice Pair"), QStringLiteral("Snow")}));
   QTest::mouseClick(summary->editAction(), Qt::LeftButton);
   settle();
   ASSERT_NE(liveScreen(), nullptr);
   leaveLive();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return topAs<MatchSummaryScreen>() == summary; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return topAs<MatchSummaryScreen>() == summary; }));
   settle();
   EXPECT_EQ(pairNames(), (QStringList{QStringLiteral("Ice Pair"), QStringLiteral("Snow")}));
 }

@@ -15,6 +15,7 @@
 #include "screens/tournament/tournament_screen.h"
 #include "services/discipline_service.h"
 #include "widgets/painted_row_list.h"
+#include "support/event_loop.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <stdexcept>
+#include <chrono>
 
 namespace brumora::testing {
 namespace {
@@ -134,7 +136,7 @@ class HomeLaunchTest : public LauncherFixture {
     MainShell* shell = pushShell();
     HomeScreen* home = homeOf(shell);
     ASSERT_NE(home, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->emptyGamesCard() != nullptr && home->games().empty(); }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return home->emptyGamesCard() != nullptr && home->games().empty(); }));
     startNewGame(home, isDm);
 
     ASSERT_NE(openedLive(), nullptr);
@@ -150,16 +152,16 @@ class HomeLaunchTest : public LauncherFixture {
     EXPECT_EQ(stored[0].dmGuardPlacementIndex, isDm ? std::optional<std::int64_t>(3) : std::nullopt);
     EXPECT_TRUE((isDm ? classic->games().load() : dm->games().load()).empty());
     // Home lists the stored game before its live page has closed.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return home->games().size() == 1; }));
+    EXPECT_TRUE(::brumora::test::waitUntil([&] { return home->games().size() == 1; }));
 
     recordAnyDelivery();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRecording(); }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return !screen->isRecording(); }));
     EXPECT_EQ(screen->state().currentShotNumber, 2);
     leaveLive();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return top()->name() == u"shell"; }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return top()->name() == u"shell"; }));
 
     // Listed again once the page has closed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return home->games().size() == 1 && home->gameList()->rowCount() == 1; }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return home->games().size() == 1 && home->gameList()->rowCount() == 1; }));
     EXPECT_EQ(home->games()[0].redTeamName, QStringLiteral("Comets"));
     clickRow(home, 0);
     ASSERT_NE(openedLive(), nullptr);
@@ -195,7 +197,7 @@ class HomeLaunchTest : public LauncherFixture {
     EXPECT_EQ(page->isDm(), isDm);
     EXPECT_EQ(page->title(), QStringLiteral("Winter Cup"));
     EXPECT_EQ(page->tournament().trackedTeamName, QStringLiteral("Comets"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isLoading(); }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return !page->isLoading(); }));
     EXPECT_TRUE(page->games().empty());
 
     click(page->newGameButton());
@@ -206,18 +208,18 @@ class HomeLaunchTest : public LauncherFixture {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].tournamentId, std::optional(page->tournament().id));
     recordAnyDelivery();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->isRecording(); }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return !screen->isRecording(); }));
     EXPECT_EQ(screen->state().currentShotNumber, 2);
     leaveLive();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return topPage() == page; }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return topPage() == page; }));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->games().size() == 1 && page->gameRows().size() == 1; }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return page->games().size() == 1 && page->gameRows().size() == 1; }));
     EXPECT_EQ(page->games()[0].id, stored[0].id);
     EXPECT_TRUE(root->grab().save(QCoreApplication::applicationDirPath() +
                                   (isDm ? QStringLiteral("/tournament_game_dm.png")
                                         : QStringLiteral("/tournament_game_classic.png"))));
     click(page->backButton());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return top()->name() == u"shell"; }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return top()->name() == u"shell"; }));
     EXPECT_EQ(home->tournamentCards().size(), 1);
   }
 
@@ -247,7 +249,7 @@ TEST_F(HomeLaunchTest, LeavingTheSheetStoresNothing) {
   pick(1, QStringLiteral("Comets"));
   QTest::keyClick(sheet, Qt::Key_Escape);
   settle();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return top()->name() == u"shell"; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return top()->name() == u"shell"; }));
   EXPECT_TRUE(classic->games().load().empty());
 }
 
@@ -260,10 +262,10 @@ TEST_F(HomeLaunchTest, FailingPairLoadIsShownAndTheListStaysUsable) {
   MainShell* shell = pushShell(std::move(launcher));
   HomeScreen* home = homeOf(shell);
   ASSERT_NE(home, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return home->gameList() != nullptr && home->gameList()->rowCount() == 1; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return home->gameList() != nullptr && home->gameList()->rowCount() == 1; }));
   for (int attempt = 0; attempt < 2; ++attempt) {
     clickRow(home, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root->snackBars().isShowingSnackBar(); }));
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return root->snackBars().isShowingSnackBar(); }));
     EXPECT_TRUE(snack().contains(QStringLiteral("pairs unreadable")));
     EXPECT_EQ(top()->name(), QStringLiteral("shell"));
     root->snackBars().hideCurrentSnackBar();

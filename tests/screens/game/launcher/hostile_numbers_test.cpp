@@ -11,6 +11,7 @@
 #include "screens/review/review_screen.h"
 #include "screens/review/review_selector_row.h"
 #include "storage/import_result.h"
+#include "support/event_loop.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -119,7 +120,7 @@ TEST_P(HostileNumbersTest, ScreensOpenAtOnceAndDrawNoMoreEndsThanAGameHolds) {
   const auto summaryLaunch = open(done);
   auto* summary = topAs<MatchSummaryScreen>();
   ASSERT_NE(summary, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !root->findChildren<CurlingScoreboard*>().isEmpty(); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return !root->findChildren<CurlingScoreboard*>().isEmpty(); }));
   expectBoundedScoreboards();
   QPushButton* review = nullptr;
   for (QPushButton* b : summary->findChildren<QPushButton*>()) {
@@ -136,7 +137,7 @@ TEST_P(HostileNumbersTest, ScreensOpenAtOnceAndDrawNoMoreEndsThanAGameHolds) {
   ASSERT_TRUE(root->navigator().maybePop());
   settle();
   ASSERT_TRUE(root->navigator().maybePop());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return summaryLaunch->done; }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return summaryLaunch->done; }));
 
   // The live screen and its scoreboard.
   const auto liveLaunch = open(stored("live"));

@@ -19,6 +19,7 @@
 #include "storage/memory_preference_store.h"
 #include "ui/route.h"
 #include "screens/shell/app_screen_openers.h"
+#include "support/event_loop.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -107,10 +108,10 @@ class LauncherFixture : public GameScreenFixture {
       if (screen != nullptr) waitForBoard();
       return screen;
     }
-    if (!QTest::qWaitFor([&] { return dmScreen->isBuilt(); })) return nullptr;
+    if (!::brumora::test::waitUntil([&] { return dmScreen->isBuilt(); })) return nullptr;
     screen = dmScreen;
     skipPowerPlay();
-    if (!QTest::qWaitFor([&] {
+    if (!::brumora::test::waitUntil([&] {
           BoardContainer* c = dmScreen->liveBoard().container();
           return c != nullptr && c->board() != nullptr && c->board()->width() > 0;
         })) {

@@ -7,6 +7,7 @@
 #include "board/board_style.h"
 #include "ui/motion.h"
 #include "support/test_theme.h"
+#include "support/event_loop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,7 +55,7 @@ class BoardWidgetTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
     // The active stone goes to its hog spot after the first frame.
     if (board->options().activeStoneNumber) {
-      QTRY_VERIFY(!board->hasActiveStoneMoved() && activeIndex() >= 0);
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!board->hasActiveStoneMoved() && activeIndex() >= 0); }));
     }
   }
 
@@ -153,9 +154,9 @@ TEST_F(BoardWidgetTest, AStoneDraggedOffUnderTheGlowLeavesPlay) {
 TEST_F(BoardWidgetTest, TheGlowPulsesWhileShownAndRestsWhenHidden) {
   motion::setAnimationsEnabled(true);
   show({.activeStoneNumber = 1, .showOutEdgeGlow = true});
-  QTRY_VERIFY(board->glowOpacity() > kBoardStyle.glowOpacityLow + 0.05);
-  QTRY_VERIFY(board->glowOpacity() > kBoardStyle.glowOpacityHigh - 0.05);
-  QTRY_VERIFY(board->glowOpacity() < kBoardStyle.glowOpacityLow + 0.1);  // and back down
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(board->glowOpacity() > kBoardStyle.glowOpacityLow + 0.05); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(board->glowOpacity() > kBoardStyle.glowOpacityHigh - 0.05); }));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(board->glowOpacity() < kBoardStyle.glowOpacityLow + 0.1); }));  // and back down
   BoardWidgetOptions options = board->options();
   options.showOutEdgeGlow = false;
   board->setOptions(options);
@@ -170,7 +171,7 @@ TEST_F(BoardWidgetTest, SingleClickIsATapAndADragIsNot) {
         .onTap = [&](QPointF p) { taps.push_back(p); }});
   const QPointF target = tee() + QPointF(20, -30);
   QTest::mouseClick(board.get(), Qt::LeftButton, {}, widgetPoint(target));
-  QTRY_COMPARE(taps.size(), std::size_t(1));
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (taps.size()) == (std::size_t(1)); })) << "taps.size() == std::size_t(1)";
   EXPECT_EQ(taps[0], board->toBoard(widgetPoint(target)));
   EXPECT_LT(testing::dist(taps[0], target), 1.0);
 
@@ -188,7 +189,7 @@ TEST_F(BoardWidgetTest, ADragRepaintsOnlyAroundTheMovingStones) {
   QTest::mousePress(board.get(), Qt::LeftButton, {}, start);
   QTest::mouseMove(board.get(), start + QPoint(0, -5));
   QTest::mouseMove(board.get(), start + QPoint(0, -10));
-  QTRY_VERIFY(!spy.painted.isEmpty());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!spy.painted.isEmpty()); }));
   QTest::mouseRelease(board.get(), Qt::LeftButton, {}, start + QPoint(0, -10));
   const QRect bounds = spy.painted.boundingRect();
   const double d = board->model().boardLayout().diameter();

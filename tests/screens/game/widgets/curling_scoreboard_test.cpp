@@ -2,6 +2,7 @@
 
 #include "game_bars_test_support.h"
 #include "ui/motion.h"
+#include "support/event_loop.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <chrono>
 
 namespace brumora {
 namespace {
@@ -210,13 +212,13 @@ TEST_F(CurlingScoreboardTest, PowerPlayBoxesTheCallingSidesCellInItsColour) {
 TEST_F(CurlingScoreboardTest, NarrowStripScrollsOnceFromTheThirdEnd) {
   for (const auto& [currentEnd, expected] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{3, 36}}) {
     CurlingScoreboard* board = showBounded(values(currentEnd), 320);
-    QTRY_COMPARE(board->scrollOffset(), expected);
+    ASSERT_TRUE(::brumora::test::waitUntil([&] { return (board->scrollOffset()) == (expected); })) << "board->scrollOffset() == expected";
     QTest::qWait(20);
     EXPECT_EQ(board->scrollOffset(), expected) << currentEnd;
   }
   // Later values keep the scroll where it is: the scroll happens once.
   CurlingScoreboard* board = showBounded(values(3), 320);
-  QTRY_COMPARE(board->scrollOffset(), 36);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (board->scrollOffset()) == (36); })) << "board->scrollOffset() == 36";
   board->setValues(values(9));
   QTest::qWait(20);
   EXPECT_EQ(board->scrollOffset(), 36);
@@ -227,7 +229,7 @@ TEST_F(CurlingScoreboardTest, NarrowStripScrollIsAnimatedAndClampedToItsEnd) {
   CurlingScoreboard* board = showBounded(values(10), 320);
   EXPECT_EQ(board->scrollOffset(), 0) << "waits for the first frame";
   // (10 - 1) x 38 - 40 = 302, beyond what ten ends in 183 pixels can scroll.
-  QTRY_COMPARE_WITH_TIMEOUT(board->scrollOffset(), board->maxScrollOffset(), 2000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (board->scrollOffset()) == (board->maxScrollOffset()); }, std::chrono::milliseconds(2000))) << "board->scrollOffset() == board->maxScrollOffset()";
   EXPECT_EQ(board->maxScrollOffset(), 10 * 38 - (320 - 137));
 }
 

@@ -6,6 +6,7 @@
 #include "ui/theme_sheet.h"
 #include "ui/motion.h"
 #include "support/test_theme.h"
+#include "support/event_loop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,7 +53,7 @@ class DmBoardWidgetTest : public ::testing::Test {
     board->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(board.get()));
     if (board->options().activeStoneNumber) {
-      QTRY_VERIFY(!board->hasActiveStoneMoved() && activeIndex() >= 0);
+      ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!board->hasActiveStoneMoved() && activeIndex() >= 0); }));
     }
   }
 
@@ -128,7 +129,7 @@ TEST_F(DmBoardWidgetTest, APowerPlayCalledRebuildsTheStonesAtTheSameSize) {
   EXPECT_NEAR(geometry().toMeters(stone(kHouse).position).x(), -1.22, 1e-5);
   EXPECT_NEAR(geometry().toMeters(stone(kGuard).position).x(), -1.1, 1e-5);
   EXPECT_EQ(stone(5).position, board->model().startSpots()[5]) << "yellow 1 back in its bank";
-  QTRY_VERIFY(!board->hasActiveStoneMoved());
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!board->hasActiveStoneMoved()); }));
 
   // The same stones again change nothing.
   board->setStonePosition("yellow", 1, geometry().toPixels(0.2, 1.0));

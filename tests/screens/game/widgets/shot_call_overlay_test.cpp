@@ -6,6 +6,7 @@
 #include "board/stone_shift_layer.h"
 #include "ui/motion.h"
 #include "support/test_theme.h"
+#include "support/event_loop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <memory>
+#include <chrono>
 
 namespace brumora {
 namespace {
@@ -197,7 +199,7 @@ TEST_P(ShotCallOverlayTest, DrawsTheCallAndTheArrowsOnTheirStonesAndTakesNoInput
   const QPointF tapAt = g.toPixels(1.2, 1.5);
   QTest::mouseClick(host->childAt(widgetPoint(tapAt)), Qt::LeftButton, {}, widgetPoint(tapAt));
   EXPECT_EQ(host->childAt(widgetPoint(tapAt)), board);
-  QTRY_COMPARE_WITH_TIMEOUT(taps.size(), 1u, 3000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (taps.size()) == (1u); }, std::chrono::milliseconds(3000))) << "taps.size() == 1u";
   EXPECT_LT(std::hypot(taps[0].x() - tapAt.x(), taps[0].y() - tapAt.y()), 1.0);
 }
 

@@ -7,6 +7,7 @@
 #include "tutorial/tutorial_anchors.h"
 #include "ui/motion.h"
 #include "support/test_theme.h"
+#include "support/event_loop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <chrono>
 
 namespace brumora {
 namespace {
@@ -192,11 +194,11 @@ TEST_F(TabletPanelTest, AnimatesItsSizeKeepingItsAnchoredCorner) {
   EXPECT_NEAR(midway.width(), 38 + (200 - 38) * 0.5, 1);  // ease-in-out: half at half time
   EXPECT_NEAR(rightEdge(), 500, 1);
   for (QVariantAnimation* a : animations) a->resume();
-  QTRY_COMPARE_WITH_TIMEOUT(panel->panelRect().size(), QSizeF(200, 125), 2000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (panel->panelRect().size()) == (QSizeF(200, 125)); }, std::chrono::milliseconds(2000))) << "panel->panelRect().size() == QSizeF(200, 125)";
   EXPECT_NEAR(rightEdge(), 500, 1);
   panel->setExpanded(false);
-  QTRY_COMPARE_WITH_TIMEOUT(panel->panelRect().size(), QSizeF(38, 38), 2000);
-  QTRY_VERIFY_WITH_TIMEOUT(!panel->field()->isVisible(), 2000);
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return (panel->panelRect().size()) == (QSizeF(38, 38)); }, std::chrono::milliseconds(2000))) << "panel->panelRect().size() == QSizeF(38, 38)";
+  ASSERT_TRUE(::brumora::test::waitUntil([&] { return static_cast<bool>(!panel->field()->isVisible()); }, std::chrono::milliseconds(2000)));
 }
 
 TEST(TabletCoachPanels, LiveTextsColoursAndTutorialTargets) {

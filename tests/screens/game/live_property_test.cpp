@@ -78,12 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {"substitution for the next end", "substitution at once", "undo into the end before",
                       "undo with a change scheduled", "undo with one side's change scheduled",
                       "game finished by its last end", "r", "o"}},
-        LiveSeedCase{"pairs1", true, 1, {"tie: finished", "power play left", "power play skipped"}},
-        LiveSeedCase{"pairs3", true, 3,
-                     {"correction: power play removed", "undo with a change scheduled", "exchange at once",
-                      "exchange for the next end", "tie: extra end"}},
-        LiveSeedCase{"pairs6", true, 6, {"undo into the end before", "undo of a power-play call", "r"}},
-        LiveSeedCase{"pairs13", true, 13, {"correction: power play moved", "power play right"}}),
+        LiveSeedCase{"pairs11", true, 11,
+                     {"correction: power play removed", "exchange for the next end", "undo with a change scheduled",
+                      "power play skipped", "undo into the end before", "r"}},
+        LiveSeedCase{"pairs13", true, 13,
+                     {"correction: power play moved", "power play right", "power play left", "exchange at once"}},
+        LiveSeedCase{"pairs15", true, 15,
+                     {"tie: extra end", "tie: finished", "undo of a power-play call", "f", "o"}}),
     [](const ::testing::TestParamInfo<LiveSeedCase>& i) { return std::string(i.param.name); });
 
 // The same games, deleted on another device at a point drawn from the seed: the live screen says

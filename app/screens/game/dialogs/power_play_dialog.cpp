@@ -45,7 +45,7 @@ QWidget* makeBody(const AppStrings& s, const QString& teamName) {
   column->addLayout(title);
   column->addSpacing(kPowerPlayStyle.titleGap);
 
-  QLabel* text = makeTextLabel(s.powerPlayContent(teamName), TextStyle::bodyMedium, "variant");
+  QLabel* text = makeTextLabel(s.powerPlayContent(oneLine(teamName)), TextStyle::bodyMedium, "variant");
   text->setWordWrap(true);
   text->setTextFormat(Qt::PlainText);
   text->setObjectName(QStringLiteral("powerPlayText"));
@@ -115,7 +115,8 @@ QCoro::Task<std::optional<PowerPlaySettlement>> showPowerPlayConflictDialog(
   const AppStrings s = AppLocale::s();
   QStringList lines;
   for (const PowerPlayConflictDialogOptions::Call& call : options.calls) {
-    lines << s.powerPlayHammerLost(call.teamName, call.end);
+    // One line a call: a line break inside a name would break its sentence.
+    lines << s.powerPlayHammerLost(oneLine(call.teamName), call.end);
   }
   auto* content = new QWidget();
   auto* column = new QVBoxLayout(content);

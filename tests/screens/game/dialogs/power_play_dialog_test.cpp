@@ -3,6 +3,7 @@
 #include "game_dialog_fixture.h"
 #include "support/outside_text_kinds.h"
 #include "support/shown_text.h"
+#include "l10n/app_locale.h"
 #include "ui/one_line.h"
 #include "tutorial/tutorial_anchors.h"
 #include "tutorial/tutorial_target.h"
@@ -129,6 +130,10 @@ TEST_P(PowerPlayMoveLabel, ShowsTheTeamAsTypedAndCutOnlyAtTheEnd) {
   }
   EXPECT_LE(move->fontMetrics().horizontalAdvance(drawn), move->width());
   EXPECT_EQ(test::buttonsOutside(&root, popup()->view()), QStringList());
+  // One call is one sentence: a line break inside the name does not break it.
+  auto* message = find<QLabel>(QStringLiteral("dialogMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->text(), AppLocale::s().powerPlayHammerLost(oneLine(kind.text), 3));
   click(move);
   EXPECT_EQ(QCoro::waitFor(task), PowerPlaySettlement::move);
 }

@@ -383,7 +383,14 @@ TEST_P(TwoStartsTest, OneHoldsTheFolder) {
           const std::function<void()> stretchMaking = [&random] {
             std::this_thread::sleep_for(std::chrono::microseconds(random() % 5000));
           };
-          starts[i].setSteps({.at = [&stretch](SingleInstance::TakeoverStep) { stretch(); }});
+          // The start that loses finds the winner holding the folder for the whole round and waits
+          // for it as for a program that is closing: that wait (its longer steps) is cut short
+          // here, the watch over a lock in the making keeps its real length.
+          starts[i].setSteps({.at = [&stretch](SingleInstance::TakeoverStep) { stretch(); },
+                              .pause = [](std::chrono::milliseconds time) {
+                                std::this_thread::sleep_for(
+                                    time >= std::chrono::milliseconds(100) ? std::chrono::milliseconds(1) : time);
+                              }});
           tStretchedFlock = &stretchMaking;
           ready.arrive_and_wait();
           claims[i] = starts[i].claim();

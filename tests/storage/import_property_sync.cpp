@@ -241,6 +241,34 @@ json::Object itemOf(const QString& key, const char* kind, bool pairs, std::int64
   return i;
 }
 
+// Some packages come in odd shapes, as an older version or another device may send them: a list
+// missing or not a list, elements that are no records, lineups that cannot be read. Which ones
+// follows from the package's text, so that a shrunk document keeps what it can of its shapes.
+void misshape(json::Object& package, std::size_t draw) {
+  switch (draw % 12) {
+    case 0:
+      package.erase("shots");
+      break;
+    case 1:
+      package["endScores"] = json::Object{};
+      break;
+    case 2: {
+      json::Array& stones = package["stones"].as_array();
+      stones.insert(stones.begin(), json::Value(7));
+      stones.push_back(json::Value("stone"));
+      break;
+    }
+    case 3:
+      package["lineups"] = "none";
+      break;
+    case 4:
+      package["lineups"] = json::Object{{"red", 5}};
+      break;
+    default:
+      break;
+  }
+}
+
 // The document's entities in its order, every one named as often as the document names it.
 std::vector<Entity> entitiesOf(bool pairs, const json::Object& doc, std::int64_t updatedAt) {
   std::vector<Entity> out;
@@ -254,6 +282,7 @@ std::vector<Entity> entitiesOf(bool pairs, const json::Object& doc, std::int64_t
     package["stones"] = ofGameIn(doc, "stones", game.at("id"));
     package["endScores"] = ofGameIn(doc, "endScores", game.at("id"));
     if (const json::Value* l = doc.at("lineups").as_object().if_contains(json::fromQString(id))) package["lineups"] = *l;
+    misshape(package, qHash(json::writeQ(package)));
     const QString key = QStringLiteral("game:") + id;
     out.push_back({key, itemOf(key, "game", pairs, updatedAt, std::move(package))});
   }

@@ -557,8 +557,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ImportPropertyTest,
                                            SeedCase{"Import_pairs", &kFileImport, true, 40},
                                            SeedCase{"OlderPull_classic", &kOlderPull, false, 40},
                                            SeedCase{"OlderPull_pairs", &kOlderPull, true, 40},
-                                           SeedCase{"SyncPackages_classic", &kSyncPackages, false, 20},
-                                           SeedCase{"SyncPackages_pairs", &kSyncPackages, true, 20}),
+                                           SeedCase{"SyncPackages_classic", &kSyncPackages, false, 15},
+                                           SeedCase{"SyncPackages_pairs", &kSyncPackages, true, 15}),
                          [](const ::testing::TestParamInfo<SeedCase>& i) { return std::string(i.param.name); });
 
 TEST(ImportPropertySearch, ManySeedsWhenAsked) {

@@ -1,15 +1,23 @@
-// Import as a property: seeded random exchange documents of both disciplines (games with their
-// deliveries, stones and end scores, teams, tournaments and lineups, with far numbers and
-// repeats) imported into real stores in a temporary folder, each import checked against what
-// import promises: nothing stored changes or goes, what a file holds is added or was stored
-// already, a file imported twice adds nothing the second time, and an export imported into an
-// empty folder gives every record back field by field.
+// Records coming in, as a property: seeded random exchange documents of both disciplines (games
+// with their deliveries, stones and end scores, teams, tournaments and lineups, with far numbers
+// and repeats) brought into real stores in a temporary folder by each of the three ways records
+// come in, each checked against what that way promises:
+// - a file import: nothing stored changes or goes, what a file holds is added or was stored
+//   already, a file imported twice adds nothing the second time, and an export imported into an
+//   empty folder gives every record back field by field;
+// - a pull from the older back end: nothing stored changes or goes, and every record of a game the
+//   pull takes is stored as the set holds it, was stored under its key already, or is counted;
+// - a package of the per-entity synchronisation (import_property_sync.cpp): a game the back end
+//   sends again replaces the device's copy, so the device must hold what the synchronisation's
+//   rules give: the package's records, the first of each key, the later ones counted in the run's
+//   log, and everything the package does not name as it was.
 //
-// A failure is shrunk to the smallest files found that still break the same promise, and printed.
+// A failure is shrunk to the smallest documents found that still break the same promise, and
+// printed with its seed.
 //
-// CI plays a fixed set of seeds; BRUMORA_PROPERTY_SEEDS=N plays 20 x N more of each discipline (from
-// BRUMORA_PROPERTY_FIRST_SEED, 1000 by default), BRUMORA_PROPERTY_UNGATED=1 also draws what the
-// gates below leave out.
+// CI plays a fixed set of seeds; BRUMORA_PROPERTY_SEEDS=N plays 20 x N more of each discipline on
+// every way (from BRUMORA_PROPERTY_FIRST_SEED, 1000 by default), BRUMORA_PROPERTY_UNGATED=1 also
+// draws what the generator's gates leave out.
 
 #include "json/json.h"
 #include "models/dm_active_lineup.h"
@@ -23,6 +31,7 @@
 #include "storage/data_paths.h"
 #include "storage/game_store.h"
 #include "storage/import_id_remap.h"
+#include "storage/import_property.h"
 #include "storage/import_result.h"
 #include "storage/lineup_codec.h"
 #include "storage/lineups_table.h"
@@ -31,7 +40,6 @@
 #include "storage/teams_table.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QUuid>
 #include <QTemporaryDir>
@@ -43,201 +51,8 @@
 #include <map>
 #include <set>
 
-namespace brumora {
+namespace brumora::importprop {
 namespace {
-namespace importprop {
-
-// What the generator leaves out until the fixes of those faults are in.
-const QString kGateGameWithoutId = QStringLiteral("game-without-id");
-const QString kGateNamedTwice = QStringLiteral("record-named-twice-in-one-file");
-const QString kGateOtherStonesOfHeldDelivery = QStringLiteral("other-stones-of-a-held-delivery");
-const std::set<QString> kImportKnownFaultGates = {};
-
-std::set<QString> importGates() {
-  if (qEnvironmentVariableIntValue("BRUMORA_PROPERTY_UNGATED") == 1) return {};
-  return kImportKnownFaultGates;
-}
-
-// splitmix64's output function: every input bit changes about half of the output bits.
-std::uint64_t mixed(std::uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-// The seed is mixed before use, so that neighbouring seeds draw unrelated streams.
-class ImportDraw {
- public:
-  explicit ImportDraw(std::uint64_t seed) : _s(mixed(seed ^ 0x2545F4914F6CDD1DULL)) {}
-  std::uint64_t next() { return mixed(_s += 0x9E3779B97F4A7C15ULL); }
-  int below(int n) { return n <= 0 ? 0 : int(next() % std::uint64_t(n)); }
-  bool chance(int percent) { return below(100) < percent; }
-  double fraction() { return double(next() >> 11) / double(1ULL << 53); }
-
- private:
-  std::uint64_t _s;
-};
-
-// Numbers far from a game's usual ones, as a hand-made or hostile file holds them.
-std::int64_t farOr(ImportDraw& d, std::int64_t usual) {
-  static const std::int64_t far[] = {0, -1, 2147483647, 20000000, 5000000000LL, 2000000000};
-  return d.chance(12) ? far[d.below(6)] : usual;
-}
-
-json::Object playerJson(const QString& first, const QString& last, int position) {
-  json::Object p;
-  p["firstName"] = json::str(first);
-  p["lastName"] = json::str(last);
-  p["positionNumber"] = position;
-  return p;
-}
-
-json::Object pairJson(const QString& name, const QString& lead, const QString& second) {
-  json::Object t;
-  t["name"] = json::str(name);
-  json::Object l;
-  l["firstName"] = json::str(lead);
-  l["lastName"] = json::str(QStringLiteral("Lead"));
-  json::Object s;
-  s["firstName"] = json::str(second);
-  s["lastName"] = json::str(QStringLiteral("Second"));
-  t["lead"] = l;
-  t["second"] = s;
-  return t;
-}
-
-// The stones after one delivery: the same for a delivery of the same version.
-json::Array stonesOf(const QString& gameId, std::int64_t end, std::int64_t shot, int version) {
-  ImportDraw d(qHash(gameId) * 31 + std::uint64_t(end) * 7 + std::uint64_t(shot) * 131 +
-               std::uint64_t(version) * 1000003);
-  json::Array out;
-  const int n = 1 + d.below(3);
-  for (int k = 0; k < n; ++k) {
-    json::Object s;
-    s["gameId"] = json::str(gameId);
-    s["endNumber"] = end;
-    s["shotNumber"] = shot;
-    s["team"] = k % 2 == 0 ? "red" : "yellow";
-    s["x"] = d.fraction();
-    s["y"] = d.fraction();
-    s["stoneNumber"] = k / 2 + 1;
-    out.push_back(s);
-  }
-  return out;
-}
-
-// A random exchange document over the game ids of `pool`.
-json::Object randomDocument(ImportDraw& d, bool pairs, const QStringList& pool,
-                            const std::set<QString>& gates) {
-  json::Array games, shots, stones, scores, tournaments, teams, dmTeams;
-  json::Object lineups;
-  const bool repeats = !gates.contains(kGateNamedTwice);
-  std::set<QString> gameIds;
-  const int gameCount = 1 + d.below(3);
-  for (int g = 0; g < gameCount; ++g) {
-    QString id = pool.value(d.below(int(pool.size())));
-    if (!gates.contains(kGateGameWithoutId) && d.chance(10)) id.clear();
-    if (!repeats && !gameIds.insert(id).second) continue;
-    json::Object game;
-    game["id"] = json::str(id);
-    game["redTeamName"] = json::str(QStringLiteral("Red %1").arg(d.below(3)));
-    game["yellowTeamName"] = json::str(QStringLiteral("Yellow %1").arg(d.below(3)));
-    game["createdAt"] = "2026-03-05T14:07:09.250";
-    game["ends"] = farOr(d, 8);
-    if (d.chance(30)) game["tournamentId"] = json::str(QStringLiteral("t%1").arg(d.below(3)));
-    game["status"] = d.chance(50) ? "completed" : "ongoing";
-    game["hammerTeamColor"] = d.chance(50) ? "red" : "yellow";
-    if (pairs) game["dmGuardPlacementIndex"] = d.below(9);
-    game["buttonRadiusFeet"] = d.chance(50) ? 1.6 : 2.0;
-    games.push_back(game);
-
-    std::set<std::pair<std::int64_t, std::int64_t>> deliveries;
-    const int shotCount = d.below(5);
-    for (int s = 0; s < shotCount; ++s) {
-      const std::int64_t end = farOr(d, 1 + d.below(2));
-      const std::int64_t number = farOr(d, 1 + d.below(pairs ? 10 : 16));
-      if (!repeats && !deliveries.insert({end, number}).second) continue;
-      json::Object shot;
-      shot["gameId"] = json::str(id);
-      shot["endNumber"] = end;
-      shot["shotNumber"] = number;
-      shot["team"] = number % 2 == 1 ? "red" : "yellow";
-      shot["shotCategory"] = d.chance(50) ? "draw" : "hit";
-      shot["difficulty"] = 1 + d.below(4);
-      shot["turn"] = d.chance(50) ? "in" : "out";
-      shot["playerName"] = json::str(QStringLiteral("Player %1").arg(d.below(4)));
-      if (d.chance(30)) shot["note"] = json::str(QStringLiteral("note %1").arg(d.below(50)));
-      shots.push_back(shot);
-      const int version = gates.contains(kGateOtherStonesOfHeldDelivery) ? 0 : d.below(2);
-      for (const json::Value& stone : stonesOf(id, end, number, version)) stones.push_back(stone);
-    }
-    std::set<std::int64_t> ends;
-    const int scoreCount = d.below(4);
-    for (int e = 0; e < scoreCount; ++e) {
-      const std::int64_t end = farOr(d, 1 + e);
-      if (!repeats && !ends.insert(end).second) continue;
-      json::Object score;
-      score["gameId"] = json::str(id);
-      score["endNumber"] = end;
-      const bool red = d.chance(50);
-      score["redScore"] = red ? farOr(d, d.below(4)) : 0;
-      score["yellowScore"] = red ? 0 : farOr(d, d.below(4));
-      scores.push_back(score);
-    }
-    if (d.chance(40) && !lineups.contains(json::fromQString(id))) {
-      if (pairs) {
-        json::Object l;
-        l["red"] = pairJson(QStringLiteral("Red 0"), QStringLiteral("Ann"), QStringLiteral("Bob"));
-        l["yellow"] = pairJson(QStringLiteral("Yellow 0"), QStringLiteral("Cid"), QStringLiteral("Dan"));
-        lineups[json::fromQString(id)] = l;
-      } else {
-        json::Object l;
-        json::Array red{playerJson(QStringLiteral("Ann"), QStringLiteral("Lee"), 1)};
-        json::Array yellow{playerJson(QStringLiteral("Bea"), QStringLiteral("Moe"), 1)};
-        l["red"] = red;
-        l["yellow"] = yellow;
-        lineups[json::fromQString(id)] = l;
-      }
-    }
-  }
-  std::set<QString> tournamentIds;
-  for (int t = d.below(3); t > 0; --t) {
-    const QString id = QStringLiteral("t%1").arg(d.below(3));
-    if (!repeats && !tournamentIds.insert(id).second) continue;
-    json::Object tour;
-    tour["id"] = json::str(id);
-    tour["name"] = json::str(QStringLiteral("Cup %1").arg(d.below(5)));
-    tour["createdAt"] = "2026-01-02T10:00:00.000";
-    tournaments.push_back(tour);
-  }
-  std::set<QString> teamNames;
-  for (int t = d.below(3); t > 0; --t) {
-    const QString name = QStringLiteral("Team %1").arg(d.below(4));
-    if (!repeats && !teamNames.insert(name).second) continue;
-    if (pairs) {
-      dmTeams.push_back(pairJson(name, QStringLiteral("L%1").arg(d.below(9)), QStringLiteral("S%1").arg(d.below(9))));
-    } else {
-      json::Object team;
-      team["name"] = json::str(name);
-      json::Array players;
-      for (int p = 1; p <= 4; ++p) players.push_back(playerJson(QStringLiteral("P%1").arg(d.below(9)), name, p));
-      team["players"] = players;
-      teams.push_back(team);
-    }
-  }
-  json::Object doc;
-  doc["version"] = 2;
-  doc["teams"] = teams;
-  doc["games"] = games;
-  doc["shots"] = shots;
-  doc["stones"] = stones;
-  doc["endScores"] = scores;
-  doc["tournaments"] = tournaments;
-  doc["discipline"] = pairs ? "double_mixed" : "classic";
-  doc["dmTeams"] = dmTeams;
-  doc["lineups"] = lineups;
-  return doc;
-}
 
 // Two stores of one installation (one folder, one set of preferences).
 struct Installation {
@@ -251,69 +66,6 @@ struct Installation {
   LocalStorage classic;
   LocalStorage dm;
 };
-
-// Every stored record of one discipline as its JSON text, by kind, with game ids passed through
-// `gameId` (identity by default).
-using Texts = std::map<QString, QStringList>;
-Texts storedTexts(LocalStorage& s, bool pairs,
-                  const std::function<QString(const QString&)>& gameId = [](const QString& id) { return id; }) {
-  Texts t;
-  GameStore& g = s.gameStore();
-  std::vector<Game> games = g.loadGames();
-  for (Game game : games) {
-    const QString stored = game.id;
-    game.id = gameId(game.id);
-    t[QStringLiteral("games")] << json::writeQ(game.toJson());
-    if (pairs) {
-      if (auto l = s.lineups().loadDm(stored)) t[QStringLiteral("lineups")] << game.id + json::writeQ(l->toJson());
-    } else {
-      if (auto l = s.lineups().loadClassic(stored)) t[QStringLiteral("lineups")] << game.id + json::writeQ(classicLineupsToJson(*l));
-    }
-  }
-  for (ShotRecord r : g.loadShots()) {
-    r.gameId = gameId(r.gameId);
-    t[QStringLiteral("shots")] << json::writeQ(r.toJson());
-  }
-  for (StonePosition r : g.loadStonePositions()) {
-    r.gameId = gameId(r.gameId);
-    t[QStringLiteral("stones")] << json::writeQ(r.toJson());
-  }
-  for (EndScore r : g.loadEndScores()) {
-    r.gameId = gameId(r.gameId);
-    t[QStringLiteral("endScores")] << json::writeQ(r.toJson());
-  }
-  for (const Tournament& r : g.loadTournaments()) t[QStringLiteral("tournaments")] << json::writeQ(r.toJson());
-  if (pairs) {
-    for (const DmTeam& r : s.teams().loadDm()) t[QStringLiteral("teams")] << json::writeQ(r.toJson());
-  } else {
-    for (const Team& r : s.teams().loadClassic()) t[QStringLiteral("teams")] << json::writeQ(r.toJson());
-  }
-  return t;
-}
-
-// The first list of texts holds every one of the second (as many times).
-QString missingFrom(const QStringList& now, const QStringList& before) {
-  std::multiset<QString> have(now.begin(), now.end());
-  for (const QString& b : before) {
-    const auto it = have.find(b);
-    if (it == have.end()) return b;
-    have.erase(it);
-  }
-  return {};
-}
-
-// The key an import merges a record of `kind` by.
-QString keyOf(const QString& kind, const json::Object& o) {
-  auto text = [&](const char* k) {
-    const json::Value* v = o.if_contains(k);
-    return v == nullptr ? QString() : json::writeQ(*v);
-  };
-  if (kind == QLatin1String("games") || kind == QLatin1String("tournaments")) return text("id");
-  if (kind == QLatin1String("teams")) return text("name");
-  if (kind == QLatin1String("shots")) return text("gameId") + text("endNumber") + text("shotNumber");
-  if (kind == QLatin1String("endScores")) return text("gameId") + text("endNumber");
-  return text("gameId") + text("endNumber") + text("shotNumber") + text("team") + text("x") + text("y");
-}
 
 int addedOf(const ImportResult& r, const QString& kind) {
   if (kind == QLatin1String("games")) return r.games;
@@ -350,18 +102,7 @@ class ImportCheck {
  public:
   explicit ImportCheck(bool pairs) : _pairs(pairs) {}
 
-  // Three files of the seed, imported in turn (the last one twice); later files share game ids
-  // with earlier ones.
-  static std::vector<json::Object> filesOf(bool pairs, std::uint64_t seed, const std::set<QString>& gates) {
-    ImportDraw d(seed);
-    const QStringList pool{QStringLiteral("g%1a").arg(seed), QStringLiteral("g%1b").arg(seed),
-                           QStringLiteral("g%1c").arg(seed)};
-    std::vector<json::Object> files;
-    for (int file = 0; file < 3; ++file) files.push_back(randomDocument(d, pairs, pool, gates));
-    return files;
-  }
-
-  // The first broken promise, or nothing.
+  // The seed's files imported in turn, the last one twice: the first broken promise, or nothing.
   QString run(const std::vector<json::Object>& files) {
     QTemporaryDir home;
     QTemporaryDir fresh;
@@ -583,122 +324,21 @@ class ImportCheck {
   bool _pairs;
 };
 
-// The same broken promise: its text without the numbers, ids and records it names.
-QString failureKind(const QString& message) {
-  QString kind = message;
-  kind.remove(QRegularExpression(QStringLiteral("^file [0-9]+:? ?")));
-  kind.remove(QRegularExpression(QStringLiteral("[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}")));
-  kind.truncate(kind.indexOf(QRegularExpression(QStringLiteral("[:(]|$"))));
-  return kind.remove(QRegularExpression(QStringLiteral("[0-9]"))).left(60);
-}
-
-// The smallest files found that still break the same promise: whole files dropped, then one
-// record at a time (at most `budget` runs).
-std::vector<json::Object> shrinkFiles(bool pairs, std::vector<json::Object> files, const QString& failure, int budget) {
-  const QString kind = failureKind(failure);
-  const auto stillFails = [&](const std::vector<json::Object>& trial) {
-    --budget;
-    const QString again = ImportCheck(pairs).run(trial);
-    return !again.isEmpty() && failureKind(again) == kind;
-  };
-  for (std::size_t f = files.size(); f-- > 0 && files.size() > 1 && budget > 0;) {
-    std::vector<json::Object> trial = files;
-    trial.erase(trial.begin() + std::ptrdiff_t(f));
-    if (stillFails(trial)) files = std::move(trial);
-  }
-  bool progress = true;
-  while (progress && budget > 0) {
-    progress = false;
-    for (std::size_t f = 0; f < files.size(); ++f) {
-      for (const char* list : {"games", "shots", "stones", "endScores", "tournaments", "teams", "dmTeams"}) {
-        for (std::size_t i = files[f].at(list).as_array().size(); i-- > 0 && budget > 0;) {
-          std::vector<json::Object> trial = files;
-          json::Array& records = trial[f][list].as_array();
-          records.erase(records.begin() + std::ptrdiff_t(i));
-          if (stillFails(trial)) {
-            files = std::move(trial);
-            progress = true;
-          }
-        }
-      }
-      std::vector<std::string> games;
-      for (const auto& entry : files[f].at("lineups").as_object()) games.emplace_back(entry.key());
-      for (const std::string& game : games) {
-        if (budget <= 0) break;
-        std::vector<json::Object> trial = files;
-        trial[f]["lineups"].as_object().erase(game);
-        if (stillFails(trial)) {
-          files = std::move(trial);
-          progress = true;
-        }
-      }
-    }
-  }
-  return files;
-}
-
-bool importSeedHolds(bool pairs, std::uint64_t seed) {
-  const std::vector<json::Object> files = ImportCheck::filesOf(pairs, seed, importGates());
-  const QString failed = ImportCheck(pairs).run(files);
-  if (failed.isEmpty()) return true;
-  const std::vector<json::Object> shortest = shrinkFiles(pairs, files, failed, 400);
-  QStringList texts;
-  for (const json::Object& f : shortest) texts << json::writeQ(f);
-  ADD_FAILURE() << (pairs ? "pairs" : "classic") << " import seed " << seed << ": " << failed.toStdString()
-                << "\nthe smallest files found that still fail (" << shortest.size() << ", imported in turn, the last twice):\n  "
-                << texts.join(QStringLiteral("\n  ")).toStdString() << "\nwhere it fails with: "
-                << ImportCheck(pairs).run(shortest).toStdString();
-  return false;
-}
-
-struct ImportSeedCase {
-  const char* name;
-  bool pairs;
-};
-
-class ImportPropertyTest : public ::testing::TestWithParam<ImportSeedCase> {};
-
-TEST_P(ImportPropertyTest, ImportsKeepWhatIsStoredAndLoseNothing) {
-  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-    if (!importSeedHolds(GetParam().pairs, seed)) return;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, ImportPropertyTest,
-                         ::testing::Values(ImportSeedCase{"classic", false}, ImportSeedCase{"pairs", true}),
-                         [](const ::testing::TestParamInfo<ImportSeedCase>& i) { return std::string(i.param.name); });
-
-TEST(ImportPropertySearch, ManySeedsWhenAsked) {
-  const int seeds = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_SEEDS");
-  if (seeds <= 0) GTEST_SKIP() << "BRUMORA_PROPERTY_SEEDS not set";
-  bool ok = false;
-  const int first = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_FIRST_SEED", &ok);
-  const std::uint64_t from = ok ? std::uint64_t(first) : 1000;
-  int failures = 0;
-  for (std::uint64_t seed = from; seed < from + std::uint64_t(seeds) * 20; ++seed) {
-    for (bool pairs : {false, true}) failures += importSeedHolds(pairs, seed) ? 0 : 1;
-  }
-  std::fprintf(stderr, "import property: %d seeds of each discipline, %d failing\n", seeds * 20, failures);
-}
-
 // The same documents pulled from the older back end, which adds what the device lacks: each game
 // travels as a package with its own records, teams and tournaments beside them. Nothing stored
 // changes or goes, and every record of a game the pull takes is stored as the set holds it, was
 // stored under its key already, or is counted (a repeat of its key, a stone of a held delivery).
 class PullCheck {
  public:
-  PullCheck(bool pairs, std::uint64_t seed) : _pairs(pairs), _seed(seed) {}
+  explicit PullCheck(bool pairs) : _pairs(pairs) {}
 
-  QString run() {
+  // The seed's documents pulled in turn: the first broken promise, or nothing.
+  QString run(const std::vector<json::Object>& sets) {
     QTemporaryDir home;
     if (!home.isValid()) return QStringLiteral("no folder");
-    ImportDraw d(_seed);
-    const QStringList pool{QStringLiteral("g%1a").arg(_seed), QStringLiteral("g%1b").arg(_seed),
-                           QStringLiteral("g%1c").arg(_seed)};
     Installation device(home.path());
-    for (int set = 0; set < 3; ++set) {
-      const json::Object doc = randomDocument(d, _pairs, pool, importGates());
-      if (QString failed = pullOnce(device, doc, QStringLiteral("set %1").arg(set)); !failed.isEmpty()) return failed;
+    for (std::size_t set = 0; set < sets.size(); ++set) {
+      if (QString failed = pullOnce(device, sets[set], QStringLiteral("set %1").arg(set)); !failed.isEmpty()) return failed;
     }
     return {};
   }
@@ -878,19 +518,64 @@ class PullCheck {
   }
 
   bool _pairs;
-  std::uint64_t _seed;
 };
 
-TEST_P(ImportPropertyTest, PullsFromTheOlderBackEndKeepWhatIsStoredAndLoseNothing) {
-  for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-    const QString failed = PullCheck(GetParam().pairs, seed).run();
-    if (!failed.isEmpty()) {
-      ADD_FAILURE() << (GetParam().pairs ? "pairs" : "classic") << " pull seed " << seed << ": " << failed.toStdString();
-      return;
-    }
+// The three ways records come in, each over the same seeded documents.
+struct WayIn {
+  const char* name;
+  const char* order;  // how a way brings the documents in, for the report of a failure
+  WayCheck check;
+};
+
+const WayIn kFileImport{"import", "imported in turn, the last twice",
+                        [](bool pairs, const std::vector<json::Object>& files) { return ImportCheck(pairs).run(files); }};
+const WayIn kOlderPull{"older pull", "pulled in turn",
+                       [](bool pairs, const std::vector<json::Object>& sets) { return PullCheck(pairs).run(sets); }};
+const WayIn kSyncPackages{"sync package", "put on the back end in turn, a run after each", syncPackagesHold};
+
+struct SeedCase {
+  const char* name;
+  const WayIn* way;
+  bool pairs;
+  std::uint64_t seeds;  // CI plays seeds 1 to this
+};
+
+void PrintTo(const SeedCase& c, std::ostream* os) { *os << c.name; }
+
+class ImportPropertyTest : public ::testing::TestWithParam<SeedCase> {};
+
+TEST_P(ImportPropertyTest, KeepsWhatIsStoredAndLosesNothing) {
+  const SeedCase& c = GetParam();
+  for (std::uint64_t seed = 1; seed <= c.seeds; ++seed) {
+    if (!seedHolds(c.way->name, c.way->order, c.way->check, c.pairs, seed)) return;
   }
 }
 
-}  // namespace importprop
+// A synchronisation run costs more than an import: CI plays fewer of its seeds.
+INSTANTIATE_TEST_SUITE_P(Seeds, ImportPropertyTest,
+                         ::testing::Values(SeedCase{"Import_classic", &kFileImport, false, 40},
+                                           SeedCase{"Import_pairs", &kFileImport, true, 40},
+                                           SeedCase{"OlderPull_classic", &kOlderPull, false, 40},
+                                           SeedCase{"OlderPull_pairs", &kOlderPull, true, 40},
+                                           SeedCase{"SyncPackages_classic", &kSyncPackages, false, 15},
+                                           SeedCase{"SyncPackages_pairs", &kSyncPackages, true, 15}),
+                         [](const ::testing::TestParamInfo<SeedCase>& i) { return std::string(i.param.name); });
+
+TEST(ImportPropertySearch, ManySeedsWhenAsked) {
+  const int seeds = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_SEEDS");
+  if (seeds <= 0) GTEST_SKIP() << "BRUMORA_PROPERTY_SEEDS not set";
+  bool ok = false;
+  const int first = qEnvironmentVariableIntValue("BRUMORA_PROPERTY_FIRST_SEED", &ok);
+  const std::uint64_t from = ok ? std::uint64_t(first) : 1000;
+  for (const WayIn* way : {&kFileImport, &kOlderPull, &kSyncPackages}) {
+    int failures = 0;
+    for (std::uint64_t seed = from; seed < from + std::uint64_t(seeds) * 20; ++seed) {
+      for (bool pairs : {false, true}) failures += seedHolds(way->name, way->order, way->check, pairs, seed) ? 0 : 1;
+    }
+    std::fprintf(stderr, "import property, %s: %d seeds (%d documents) of each discipline, %d failing\n", way->name,
+                 seeds * 20, seeds * 60, failures);
+  }
+}
+
 }  // namespace
-}  // namespace brumora
+}  // namespace brumora::importprop

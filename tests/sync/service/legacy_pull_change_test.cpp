@@ -219,6 +219,7 @@ TEST(LegacyPullChange, AFailedWriteStoresNoGameOfThePull) {
       {"classic stone positions", "stones.json", {}},
       {"classic end scores", {}, "end_scores"},
       {"pair games", "dm_games.json", {}},
+      {"pair shots", "dm_shots.json", {}},
       {"pair stone positions", "dm_stones.json", {}},
       {"pair end scores", {}, "dm_end_scores"},
   };

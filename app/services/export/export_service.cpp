@@ -134,8 +134,20 @@ QCoro::Task<std::optional<QString>> ExportService::exportShotsCsvAsync(bool mixe
   auto path = std::make_shared<std::optional<QString>>();
   GameStore* store = &source.store;
   const DataPaths* paths = &source.paths;
-  QCoro::Task<> writing = onWorkerThread([store, paths, input, stamp, path] {
-    input->shots = store->loadShots(true);
+  std::shared_ptr<std::atomic<bool>> flag = _calledOff;
+  // Called off as the whole-data export is: nobody will see the file either.
+  QCoro::Task<> writing = onWorkerThread([store, paths, input, stamp, path, flag] {
+    const auto checkCalledOff = [&flag] {
+      if (flag->load()) throw StorageError("The export was called off");
+    };
+    try {
+      const json::StopParsing stopping(*flag);
+      input->shots = store->loadShots(true);
+    } catch (const json::ParseStopped&) {
+      checkCalledOff();
+      throw;
+    }
+    checkCalledOff();
     *path = writeShotsCsv(*input, *paths, stamp);
   });
   co_await std::move(writing);

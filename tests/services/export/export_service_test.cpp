@@ -365,10 +365,19 @@ TEST_F(ExportServiceTest, TheCloseCallsOffAnExportAwayFromTheWindow) {
   _service->callOffRunningExports();
   EXPECT_THROW((void)test::awaitTask(std::move(exporting)), StorageError);
   EXPECT_TRUE(exported().isEmpty()) << exported().join(", ").toStdString();
+  // The shots export is called off as well, also one asked for after the close.
+  EXPECT_THROW((void)test::awaitTask(_service->exportShotsCsvAsync(false)), StorageError);
+  EXPECT_TRUE(exported().isEmpty()) << exported().join(", ").toStdString();
 
   ExportService fresh(*_classic, *_dm, _clock);
   const QString written = test::awaitTask(fresh.exportAllDataAsync(false));
-  EXPECT_EQ(exported(), QStringList{QFileInfo(written).fileName()});
+  const std::optional<QString> csv = test::awaitTask(fresh.exportShotsCsvAsync(false));
+  ASSERT_TRUE(csv);
+  QStringList files{QFileInfo(written).fileName(), QFileInfo(*csv).fileName()};
+  files.sort();
+  QStringList found = exported();
+  found.sort();
+  EXPECT_EQ(found, files);
 }
 
 struct LongName {

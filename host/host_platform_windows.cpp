@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "host_platform.h"
+#include "host_window.h"
 #include "win32/win32_host.h"
 
 namespace brumora {
@@ -16,7 +17,7 @@ namespace {
 // filtering when the window goes.
 class HostMessageFilter final : public QObject, public QAbstractNativeEventFilter {
  public:
-  HostMessageFilter(QWidget& window, HWND handle) : QObject(&window), _handle(handle) {
+  HostMessageFilter(HostWindow& window, HWND handle) : QObject(&window), _window(window), _handle(handle) {
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
   ~HostMessageFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -24,6 +25,14 @@ class HostMessageFilter final : public QObject, public QAbstractNativeEventFilte
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override {
     if (eventType != "windows_generic_MSG") return false;
     const auto* msg = static_cast<const MSG*>(message);
+    // The session ends: the system ends the process as soon as this message is answered, so the
+    // close is made in full before the answer. It comes to every top-level window of the program
+    // (a menu's too), and the first one to get it decides.
+    if (msg->message == WM_ENDSESSION && msg->wParam != 0) {
+      _window.EndSession();
+      *result = 0;
+      return true;
+    }
     if (msg->hwnd != _handle) return false;
     LRESULT answer = 0;
     if (!HandleHostWindowMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam, &answer)) {
@@ -34,6 +43,7 @@ class HostMessageFilter final : public QObject, public QAbstractNativeEventFilte
   }
 
  private:
+  HostWindow& _window;
   HWND _handle;
 };
 
@@ -79,7 +89,7 @@ void placeHostWindow(QWidget& window, WindowPoint origin, WindowSize size) {
   window.setGeometry(client.left, client.top, client.width, client.height);
 }
 
-void prepareHostWindow(QWidget& window) {
+void prepareHostWindow(HostWindow& window) {
   const HWND handle = handleOf(window);
   ApplyTitleBarTheme(handle);
   SuppressPenFeedback(handle);

@@ -25,10 +25,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace brumora {
 namespace {
@@ -126,12 +128,14 @@ TEST(ExportCloseTest, CloseDuringAnExportLeavesNoFileAndTheNextStartShowsItsWind
 
   std::optional<SteadyClock::duration> firstEnded;
   std::optional<xcb_window_t> secondWindow;
+  std::string mappedWindows;  // what was shown meanwhile, for a failure's message
   const auto deadline = closedAt + kExportClosePatience;
   while (SteadyClock::now() < deadline && (!firstEnded || (!secondWindow && second.state() != QProcess::NotRunning))) {
     while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
       std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
       if ((raw->response_type & 0x7F) != XCB_MAP_NOTIFY) continue;
       const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(raw);
+      mappedWindows += " " + std::to_string(mapped->window) + (mapped->override_redirect != 0 ? " (popup)" : "");
       if (mapped->override_redirect == 0 && mapped->window != firstWindow && !secondWindow &&
           isNormalWindow(c, mapped->window)) {
         secondWindow = mapped->window;
@@ -158,7 +162,8 @@ TEST(ExportCloseTest, CloseDuringAnExportLeavesNoFileAndTheNextStartShowsItsWind
   // Nothing of the export is left in the private export folder.
   EXPECT_EQ(filesBelow(temp + QStringLiteral("/brumora-exports-") + QString::number(::getuid())), QStringList());
 
-  EXPECT_TRUE(secondWindow) << "the second start showed no window: " << secondSaid;
+  EXPECT_TRUE(secondWindow) << "the second start showed no window; windows mapped after the close:"
+                            << mappedWindows << "; it said: " << secondSaid;
   EXPECT_EQ(secondSaid.find("already running"), std::string::npos) << secondSaid;
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);

@@ -45,7 +45,10 @@ QString LocalStorage::writeExport(const ExportSnapshot& document, const std::fun
   // Encoded and written a piece at a time, asked between pieces and between records: a stop
   // leaves no file, its temporary file removed, however far the encoding had come.
   AtomicFile::writePieces(
-      path, [&document, &checkCalledOff](const AtomicFile::Put& put) { document.writeJson(put, checkCalledOff); },
+      path,
+      [&document, &checkCalledOff](const AtomicFile::Put& put) {
+        document.writeJson(put, checkCalledOff);
+      },
       owner);
   return path;
 }

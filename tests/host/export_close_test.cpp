@@ -130,7 +130,8 @@ TEST(ExportCloseTest, CloseDuringAnExportLeavesNoFileAndTheNextStartShowsItsWind
   std::optional<xcb_window_t> secondWindow;
   std::string mappedWindows;  // what was shown meanwhile, for a failure's message
   const auto deadline = closedAt + kExportClosePatience;
-  while (SteadyClock::now() < deadline && (!firstEnded || (!secondWindow && second.state() != QProcess::NotRunning))) {
+  const auto secondStillStarting = [&] { return !secondWindow && second.state() != QProcess::NotRunning; };
+  while (SteadyClock::now() < deadline && (!firstEnded || secondStillStarting())) {
     while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
       std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
       if ((raw->response_type & 0x7F) != XCB_MAP_NOTIFY) continue;

@@ -1,9 +1,9 @@
 // A quit signal (a session ending, a closed terminal, Ctrl+C) ends the program as its close button
 // does: status 0, every write of the close made, the folder's lock given up. So does the desktop
 // session's end as Windows tells it, where the process must be left before the message is
-// answered. A lost display still ends it with status 1, but not before the close's writes. A stand-in for the program's main
-// (quit_signal/quit_signal_child.cpp) moves a stone on the tactics board and is ended while the
-// board's autosave still waits for its 2 s.
+// answered. A lost display still ends it with status 1, but not before the close's writes. A
+// stand-in for the program's main (quit_signal/quit_signal_child.cpp) moves a stone on the tactics
+// board and is ended while the board's autosave still waits for its 2 s.
 #include "host/sanitizer_settings.h"
 #include "support/virtual_display.h"
 

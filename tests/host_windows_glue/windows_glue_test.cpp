@@ -180,7 +180,7 @@ TEST_P(WindowsGlueSession, EndClosesAndLeavesBeforeTheAnswer) {
   window.installEventFilter(&watch);
 
   MSG message{};
-  message.hwnd = c.toAnotherWindow ? reinterpret_cast<HWND>(std::uintptr_t{0x7ff0}) : reinterpret_cast<HWND>(window.winId());
+  message.hwnd = reinterpret_cast<HWND>(c.toAnotherWindow ? std::uintptr_t{0x7ff0} : window.winId());
   message.message = c.message;
   message.wParam = c.ending;
   qintptr result = -1;

@@ -3,7 +3,14 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 #include "host_platform.h"
 #include "host_window.h"
@@ -12,6 +19,9 @@
 namespace brumora {
 
 namespace {
+
+// Windows gives a closing console's programs 5 s before it ends them.
+constexpr auto kConsoleClosePatience = std::chrono::seconds(5);
 
 // Sees the main window's messages before the toolkit does. Owned by the window, so it stops
 // filtering when the window goes.
@@ -46,6 +56,35 @@ class HostMessageFilter final : public QObject, public QAbstractNativeEventFilte
   HostWindow& _window;
   HWND _handle;
 };
+
+// The window a console's end closes: the last one prepared.
+QPointer<HostWindow> gConsoleWindow;
+
+// On a thread of the system's. Ctrl+C closes the window as the close button does, and the event
+// loop's end makes the close's writes. The console's closing ends the process once this returns:
+// the window's thread is asked to close and leave the process (which ends this thread with it),
+// and this waits for it.
+void onConsoleEnd(ConsoleEnd end) {
+  auto left = std::make_shared<std::atomic<bool>>(false);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [end, left] {
+        if (gConsoleWindow != nullptr) {
+          if (end == ConsoleEnd::interrupt) {
+            gConsoleWindow->close();
+          } else {
+            gConsoleWindow->EndSession();
+          }
+        }
+        *left = true;
+      },
+      Qt::QueuedConnection);
+  if (end == ConsoleEnd::interrupt) return;
+  const auto deadline = std::chrono::steady_clock::now() + kConsoleClosePatience;
+  while (!*left && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 HWND handleOf(QWidget& window) { return reinterpret_cast<HWND>(window.winId()); }
 
@@ -94,6 +133,8 @@ void prepareHostWindow(HostWindow& window) {
   ApplyTitleBarTheme(handle);
   SuppressPenFeedback(handle);
   new HostMessageFilter(window, handle);
+  gConsoleWindow = &window;
+  WatchConsoleEnd(&onConsoleEnd);
 }
 
 }  // namespace brumora

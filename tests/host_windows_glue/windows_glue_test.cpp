@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brumora {
@@ -208,6 +210,51 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionMessage{"EndCalledOff", WM_ENDSESSION, 0, false, false},
                       SessionMessage{"QuestionBeforeTheEnd", WM_QUERYENDSESSION, 0, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The console the program is attached to (started from a command prompt) ends it as the close
+// button does. Ctrl+C closes the window and lets the event loop end as usual; the console's
+// closing, after which the system ends the process, closes the window and leaves the process
+// before the system's handler returns. The handler runs on a thread of the system's.
+struct ConsoleCase {
+  const char* name;
+  ConsoleEnd end;
+  bool leaves;
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsGlueConsole : public WindowsGlueTest, public ::testing::WithParamInterface<ConsoleCase> {};
+
+TEST_P(WindowsGlueConsole, EndsAsTheCloseButton) {
+  const ConsoleCase& c = GetParam();
+  std::atomic<bool> left = false;
+  ApplicationHooks hooks = hooksBuilding(false);
+  hooks.leaveNow = [&left](int exitCode) { left = exitCode == 0; };
+  HostWindow window(std::move(hooks), {});
+  ASSERT_TRUE(window.OpenWindow(QStringLiteral("Brumora"), {0, 0}, kHostWindowSize));
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  ASSERT_TRUE(test::waitUntil([&] { return viewable(_connection.get(), id); }));
+  void (*handler)(ConsoleEnd) = _desktop.consoleEndHandler;
+  ASSERT_NE(handler, nullptr);
+
+  std::atomic<bool> returned = false;
+  std::atomic<bool> leftBeforeReturning = false;
+  std::thread system([&] {
+    handler(c.end);
+    leftBeforeReturning = left.load();
+    returned = true;
+  });
+  const bool ended = test::waitUntil([&] { return returned && !window.isVisible(); });
+  system.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(leftBeforeReturning, c.leaves);
+  EXPECT_EQ(left, c.leaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WindowsGlueConsole,
+                         ::testing::Values(ConsoleCase{"CtrlC", ConsoleEnd::interrupt, false},
+                                           ConsoleCase{"ConsoleClosing", ConsoleEnd::closing, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsGlueTest, ProcessTakesConsoleAndApartmentAndLeavesTheApartment) {
   {

@@ -431,8 +431,9 @@ bool leavesWithoutTeardown() {
   return QGuiApplication::clipboard() == nullptr || !QGuiApplication::clipboard()->ownsClipboard();
 }
 
-void leaveProcess(int exitCode) {
-  if (!leavesWithoutTeardown()) return;
+namespace {
+
+[[noreturn]] void finishWritesAndExit(int exitCode) {
   // Work handed to the pool (a store write finished on a worker) ends first, as when the
   // application object goes.
   handover::waitForDone(*QThreadPool::globalInstance());
@@ -445,6 +446,21 @@ void leaveProcess(int exitCode) {
   // Everything that outlives the window only frees memory and closes connections from here on:
   // the system does both at once.
   std::_Exit(exitCode);
+}
+
+}  // namespace
+
+void leaveProcess(int exitCode) {
+  if (!leavesWithoutTeardown()) return;
+  finishWritesAndExit(exitCode);
+}
+
+void leaveProcessNow(int exitCode) {
+  if (!gQuitAnnounced && QCoreApplication::instance() != nullptr) {
+    gQuitAnnounced = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+  }
+  finishWritesAndExit(exitCode);
 }
 
 bool createApplicationRoot(QWidget* window) {

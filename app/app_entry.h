@@ -43,6 +43,13 @@ bool createApplicationRoot(QWidget* window);
 // clipboard holds this program's text).
 void leaveProcess(int exitCode);
 
+// Ends the process at once from inside the event loop, for the desktop session's end (the system
+// ends the process right after): the loop's end is announced, unless it was, with what the
+// program does then (the tactics board's pending autosave, the calls that stop the work under
+// way), then every write is finished and the folder given up as by `leaveProcess`, whatever the
+// clipboard holds (the session's end takes it anyway), and the process exits with `exitCode`.
+[[noreturn]] void leaveProcessNow(int exitCode);
+
 // Whether `leaveProcess` will end the process without the full teardown.
 [[nodiscard]] bool leavesWithoutTeardown();
 

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace brumora {
+class HostWindow;
+}
+
 // The per-platform part of the host: host/win32 with host_platform_windows.cpp on Windows,
 // host/linux elsewhere.
 namespace brumora {
@@ -32,7 +36,8 @@ class HostProcess {
 void placeHostWindow(QWidget& window, WindowPoint origin, WindowSize size);
 
 // Creates the native window (still hidden), gives it the title bar the user's setting asks for and
-// installs what keeps the window's platform behaviour while it lives.
-void prepareHostWindow(QWidget& window);
+// installs what keeps the window's platform behaviour while it lives, the end of the desktop
+// session among it.
+void prepareHostWindow(HostWindow& window);
 
 }  // namespace brumora

@@ -3,20 +3,31 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "host_platform.h"
+#include "host_window.h"
 #include "win32/win32_host.h"
 
 namespace brumora {
 
 namespace {
 
+// Windows gives a closing console's programs 5 s before it ends them.
+constexpr auto kConsoleClosePatience = std::chrono::seconds(5);
+
 // Sees the main window's messages before the toolkit does. Owned by the window, so it stops
 // filtering when the window goes.
 class HostMessageFilter final : public QObject, public QAbstractNativeEventFilter {
  public:
-  HostMessageFilter(QWidget& window, HWND handle) : QObject(&window), _handle(handle) {
+  HostMessageFilter(HostWindow& window, HWND handle) : QObject(&window), _window(window), _handle(handle) {
     QCoreApplication::instance()->installNativeEventFilter(this);
   }
   ~HostMessageFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -24,6 +35,14 @@ class HostMessageFilter final : public QObject, public QAbstractNativeEventFilte
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override {
     if (eventType != "windows_generic_MSG") return false;
     const auto* msg = static_cast<const MSG*>(message);
+    // The session ends: the system ends the process as soon as this message is answered, so the
+    // close is made in full before the answer. It comes to every top-level window of the program
+    // (a menu's too), and the first one to get it decides.
+    if (msg->message == WM_ENDSESSION && msg->wParam != 0) {
+      _window.EndSession();
+      *result = 0;
+      return true;
+    }
     if (msg->hwnd != _handle) return false;
     LRESULT answer = 0;
     if (!HandleHostWindowMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam, &answer)) {
@@ -34,8 +53,38 @@ class HostMessageFilter final : public QObject, public QAbstractNativeEventFilte
   }
 
  private:
+  HostWindow& _window;
   HWND _handle;
 };
+
+// The window a console's end closes: the last one prepared.
+QPointer<HostWindow> gConsoleWindow;
+
+// On a thread of the system's. Ctrl+C closes the window as the close button does, and the event
+// loop's end makes the close's writes. The console's closing ends the process once this returns:
+// the window's thread is asked to close and leave the process (which ends this thread with it),
+// and this waits for it.
+void onConsoleEnd(ConsoleEnd end) {
+  auto left = std::make_shared<std::atomic<bool>>(false);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [end, left] {
+        if (gConsoleWindow != nullptr) {
+          if (end == ConsoleEnd::interrupt) {
+            gConsoleWindow->close();
+          } else {
+            gConsoleWindow->EndSession();
+          }
+        }
+        *left = true;
+      },
+      Qt::QueuedConnection);
+  if (end == ConsoleEnd::interrupt) return;
+  const auto deadline = std::chrono::steady_clock::now() + kConsoleClosePatience;
+  while (!*left && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 HWND handleOf(QWidget& window) { return reinterpret_cast<HWND>(window.winId()); }
 
@@ -79,11 +128,13 @@ void placeHostWindow(QWidget& window, WindowPoint origin, WindowSize size) {
   window.setGeometry(client.left, client.top, client.width, client.height);
 }
 
-void prepareHostWindow(QWidget& window) {
+void prepareHostWindow(HostWindow& window) {
   const HWND handle = handleOf(window);
   ApplyTitleBarTheme(handle);
   SuppressPenFeedback(handle);
   new HostMessageFilter(window, handle);
+  gConsoleWindow = &window;
+  WatchConsoleEnd(&onConsoleEnd);
 }
 
 }  // namespace brumora

@@ -26,6 +26,12 @@ bool HostWindow::OpenWindow(const QString& title, WindowPoint origin, WindowSize
 
 void HostWindow::SetExitOnClose(bool exitOnClose) { _exitOnClose = exitOnClose; }
 
+void HostWindow::EndSession() {
+  close();
+  // The loop was told to end, but it will not get to return: what follows its end is done here.
+  if (_hooks.leaveNow) _hooks.leaveNow(0);
+}
+
 void HostWindow::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   if (event->isAccepted() && _exitOnClose) QCoreApplication::exit(0);

@@ -19,6 +19,10 @@ struct ApplicationHooks {
   // Whether the process ends, once the event loop has, without tearing the toolkit down: the
   // window is then only hidden, and its screens are left to the process's end with the rest.
   std::function<bool()> leavesWithoutTeardown;
+  // Ends the process at once, from inside the event loop, with every write of the close made and
+  // the data folder given up: for the desktop session's end, after which the system ends the
+  // process before the loop could return.
+  std::function<void(int exitCode)> leaveNow;
 };
 
 // The main window. It is placed and created hidden, handed to the application to build its root
@@ -31,6 +35,9 @@ class HostWindow : public QWidget {
   [[nodiscard]] bool OpenWindow(const QString& title, WindowPoint origin, WindowSize size);
   // Whether closing the window ends the event loop.
   void SetExitOnClose(bool exitOnClose);
+  // The desktop session ends (on Windows: WM_ENDSESSION): the window closes as its close button
+  // closes it, and the process is left before this returns, since the system ends it right after.
+  void EndSession();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

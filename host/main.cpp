@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   const int exitCode = brumora::runHost({.setArguments = &brumora::setEntrypointArguments,
                            .registerPlugin = &brumora::registerPlatformPlugin,
                            .createRoot = &brumora::createApplicationRoot,
-                           .leavesWithoutTeardown = &brumora::leavesWithoutTeardown},
+                           .leavesWithoutTeardown = &brumora::leavesWithoutTeardown,
+                           .leaveNow = &brumora::leaveProcessNow},
                           std::move(arguments));
   // The window is gone: every write is made on the way out, and the application object and the
   // statics are left to the system, unless the clipboard needs the full teardown.

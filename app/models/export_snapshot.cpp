@@ -2,6 +2,8 @@
 
 #include "models/record_readers.h"
 
+#include <string>
+
 namespace brumora {
 
 namespace {
@@ -17,6 +19,66 @@ QList<T> readKept(const json::Object& map, std::string_view key, Keep keep) {
     }
   }
   return list;
+}
+
+// Gathers the text of a document and hands it on a piece at a time.
+class PieceWriter {
+ public:
+  PieceWriter(const std::function<void(std::string_view)>& put, const std::function<void()>& between,
+              std::size_t pieceBytes)
+      : _put(put), _between(between), _pieceBytes(pieceBytes) {
+    _text.reserve(pieceBytes + pieceBytes / 4);
+  }
+
+  void raw(std::string_view text) { _text += text; }
+  // `"key":`, after a comma unless it opens the document.
+  void key(std::string_view name) {
+    _text += _started ? ",\"" : "{\"";
+    _started = true;
+    _text += name;
+    _text += "\":";
+  }
+  void value(const json::Value& v) {
+    json::writeTo(_text, v);
+    if (_text.size() >= _pieceBytes) hand();
+  }
+  template <typename T>
+  void list(std::string_view name, const QList<T>& records) {
+    key(name);
+    _text += '[';
+    for (qsizetype i = 0; i < records.size(); ++i) {
+      if (i > 0) _text += ',';
+      value(records[i].toJson());
+      if ((i & kRecordsBetweenAsks) == kRecordsBetweenAsks && _between) _between();
+    }
+    _text += ']';
+  }
+  void finish() {
+    _text += '}';
+    hand();
+  }
+
+ private:
+  static constexpr qsizetype kRecordsBetweenAsks = 0xFF;
+
+  void hand() {
+    if (_between) _between();
+    _put(_text);
+    _text.clear();
+  }
+
+  const std::function<void(std::string_view)>& _put;
+  const std::function<void()>& _between;
+  std::size_t _pieceBytes;
+  std::string _text;
+  bool _started = false;
+};
+
+json::Object lineupObject(const QList<ExportSnapshot::Lineup>& lineups) {
+  json::Object lineupMap;
+  lineupMap.reserve(static_cast<std::size_t>(lineups.size()));
+  for (const ExportSnapshot::Lineup& l : lineups) lineupMap[json::fromQString(l.gameId)] = l.value;
+  return lineupMap;
 }
 
 }  // namespace
@@ -70,10 +132,6 @@ void ExportSnapshot::readRest(const json::Object& map, ExportSnapshot& s) {
 }
 
 json::Object ExportSnapshot::toJson() const {
-  json::Object lineupMap;
-  lineupMap.reserve(static_cast<std::size_t>(lineups.size()));
-  for (const Lineup& l : lineups) lineupMap[json::fromQString(l.gameId)] = l.value;
-
   json::Object o;
   o.reserve(10);
   o["version"] = kVersion;
@@ -85,8 +143,28 @@ json::Object ExportSnapshot::toJson() const {
   o["tournaments"] = records::writeList(tournaments);
   o["discipline"] = json::str(discipline);
   o["dmTeams"] = records::writeList(dmTeams);
-  o["lineups"] = std::move(lineupMap);
+  o["lineups"] = lineupObject(lineups);
   return o;
+}
+
+void ExportSnapshot::writeJson(const std::function<void(std::string_view)>& put,
+                               const std::function<void()>& between, std::size_t pieceBytes) const {
+  // The members in the order of toJson.
+  PieceWriter w(put, between, pieceBytes);
+  w.key("version");
+  w.value(json::Value(kVersion));
+  w.list("teams", teams);
+  w.list("games", games);
+  w.list("shots", shots);
+  w.list("stones", stones);
+  w.list("endScores", endScores);
+  w.list("tournaments", tournaments);
+  w.key("discipline");
+  w.value(json::str(discipline));
+  w.list("dmTeams", dmTeams);
+  w.key("lineups");
+  w.value(lineupObject(lineups));
+  w.finish();
 }
 
 std::optional<json::Object> decodeExportJson(const QString& text) {

@@ -12,7 +12,10 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 namespace brumora {
 
@@ -52,6 +55,11 @@ struct ExportSnapshot {
   // "version", "teams", "games", "shots", "stones", "endScores", "tournaments", "discipline",
   // "dmTeams", "lineups".
   [[nodiscard]] json::Object toJson() const;
+  // The text json::write(toJson()) gives, made record by record and handed to `put` in pieces of
+  // about `pieceBytes`, so that a long document is never whole in memory. `between` runs before
+  // each piece and every few hundred records: it may stop the work by throwing.
+  void writeJson(const std::function<void(std::string_view)>& put, const std::function<void()>& between,
+                 std::size_t pieceBytes = std::size_t{1} << 20) const;
 
  private:
   // Tournaments, discipline, mixed-doubles teams and lineups.

@@ -37,27 +37,17 @@ QString LocalStorage::writeExport(const ExportSnapshot& document, const std::fun
     if (calledOff && calledOff()) throw StorageError("The export was called off");
   };
   checkCalledOff();
-  const std::string text = json::write(document.toJson());
-  checkCalledOff();
   const QString stamp =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
   const QString path = paths().ensureExportDir() + QLatin1Char('/') + _layout.exportFilePrefix +
                        stamp + QStringLiteral(".json");
   const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-  if (!calledOff) {
-    AtomicFile::writeString(path, text, owner);
-    return path;
-  }
-  // Written a piece at a time, asked between pieces: a stop leaves its temporary file removed.
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
-  const std::string_view whole(text);
+  // Encoded and written a piece at a time, asked between pieces and between records: a stop
+  // leaves no file, its temporary file removed, however far the encoding had come.
   AtomicFile::writePieces(
       path,
-      [&whole, &checkCalledOff](const AtomicFile::Put& put) {
-        for (std::size_t at = 0; at < whole.size(); at += kPiece) {
-          checkCalledOff();
-          put(whole.substr(at, kPiece));
-        }
+      [&document, &checkCalledOff](const AtomicFile::Put& put) {
+        document.writeJson(put, checkCalledOff);
       },
       owner);
   return path;

@@ -1,7 +1,7 @@
 // The shots CSV of a whole discipline at 10k, 50k and 160k deliveries (one game in five mixed
 // doubles, a third of the deliveries unnamed, one in six with notes, every seventh end without a
 // score), and the document of a 60-game tournament from a temporary store: loading and picking
-// (forGames) against encoding and writing the file.
+// (forGames) against encoding and writing the file; and the whole-data export of that store.
 //
 //   build-rel/bench/export_bench        (Release; one core: taskset -c 0)
 //
@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -216,6 +218,20 @@ void BM_ExportTournament(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ExportTournament)->Unit(benchmark::kMillisecond);
+
+// The whole-data export of the same store (120 games with every stone snapshot), its lists
+// already in memory: encoding and writing the file dominate.
+void BM_ExportAllData(benchmark::State& state) {
+  TournamentStore& s = tournamentStore();
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    const QString file = s.store->exportAllDataToFile();
+    bytes = QFileInfo(file).size();
+    QFile::remove(file);
+  }
+  state.counters["doc_MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_ExportAllData)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brumora

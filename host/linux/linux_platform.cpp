@@ -31,6 +31,7 @@
 
 #include "entrypoint_arguments.h"
 #include "host_platform.h"
+#include "host_window.h"
 
 namespace brumora {
 
@@ -238,7 +239,8 @@ void placeHostWindow(QWidget& window, WindowPoint origin, WindowSize size) {
                      placed.width - frame.width, placed.height - frame.height);
 }
 
-void prepareHostWindow(QWidget& window) {
+// The session's end reaches the program as SIGTERM here, which the event loop turns into a close.
+void prepareHostWindow(HostWindow& window) {
   // The icon's images are decoded and handed to the window manager right after the window is
   // mapped: the first image read loads the image readers and decodes both sizes (10-20 ms), which
   // a window manager shows only once the window is there anyway.

@@ -18,6 +18,14 @@ void PrepareConsole();
 // Gives the process a console for its standard output and error streams.
 void OpenDebugConsole();
 
+// What the console the program is attached to (started from a command prompt, or under a
+// debugger) asks of it: Ctrl+C or Ctrl+Break leave the process running after the handler; the
+// console's closing, and a logoff or shutdown told through it, end it once the handler returns.
+enum class ConsoleEnd { interrupt, closing };
+// Calls `handler` on a thread of the system's each time the console asks the program to end,
+// instead of the system's default, which ends the process at once.
+void WatchConsoleEnd(void (*handler)(ConsoleEnd));
+
 // Puts the thread in a single-threaded COM apartment; true when LeaveComApartment must follow.
 [[nodiscard]] bool EnterComApartment();
 void LeaveComApartment();

@@ -26,6 +26,34 @@ void OpenDebugConsole() {
   std::ios::sync_with_stdio();
 }
 
+namespace {
+
+void (*gConsoleEndHandler)(ConsoleEnd) = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      gConsoleEndHandler(ConsoleEnd::interrupt);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      gConsoleEndHandler(ConsoleEnd::closing);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+void WatchConsoleEnd(void (*handler)(ConsoleEnd)) {
+  const bool first = gConsoleEndHandler == nullptr;
+  gConsoleEndHandler = handler;
+  if (first) ::SetConsoleCtrlHandler(&onConsoleEvent, TRUE);
+}
+
 bool EnterComApartment() {
   // Failure is harmless: a thread already in another apartment keeps it.
   return SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));

@@ -1,8 +1,9 @@
 // A quit signal (a session ending, a closed terminal, Ctrl+C) ends the program as its close button
-// does: status 0, every write of the close made, the folder's lock given up. A lost display still
-// ends it with status 1, but not before the close's writes. A stand-in for the program's main
-// (quit_signal/quit_signal_child.cpp) moves a stone on the tactics board and is ended while the
-// board's autosave still waits for its 2 s.
+// does: status 0, every write of the close made, the folder's lock given up. So does the desktop
+// session's end as Windows tells it, where the process must be left before the message is
+// answered. A lost display still ends it with status 1, but not before the close's writes. A
+// stand-in for the program's main (quit_signal/quit_signal_child.cpp) moves a stone on the tactics
+// board and is ended while the board's autosave still waits for its 2 s.
 #include "host/sanitizer_settings.h"
 #include "support/virtual_display.h"
 
@@ -29,11 +30,12 @@ namespace {
 constexpr int kStartPatienceMs = 30000;
 constexpr int kEndPatienceMs = 30000;
 
-// What ends the program: a signal, or (none) the loss of its display.
+// What ends the program: a signal, the session's end, or (neither) the loss of its display.
 struct QuitEnding {
   const char* name;
   int signal;
   int exitCode;
+  bool sessionEnd = false;
 };
 
 void PrintTo(const QuitEnding& e, std::ostream* out) { *out << e.name; }
@@ -43,7 +45,7 @@ class QuitSignalTest : public ::testing::TestWithParam<QuitEnding> {};
 TEST_P(QuitSignalTest, EndsAsTheCloseButtonDoes) {
   const QuitEnding& ending = GetParam();
   std::unique_ptr<x11test::VirtualDisplay> display;
-  if (ending.signal == 0) {
+  if (ending.signal == 0 && !ending.sessionEnd) {
     display = std::make_unique<x11test::VirtualDisplay>(1280, 800);
     if (!display->found()) GTEST_SKIP() << "no Xvfb";
     ASSERT_FALSE(display->name().isEmpty()) << "Xvfb did not start";
@@ -93,6 +95,8 @@ TEST_P(QuitSignalTest, EndsAsTheCloseButtonDoes) {
 
   if (display) {
     display.reset();
+  } else if (ending.sessionEnd) {
+    program.write("end session\n");
   } else {
     ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), ending.signal), 0);
   }
@@ -116,7 +120,8 @@ TEST_P(QuitSignalTest, EndsAsTheCloseButtonDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, QuitSignalTest,
                          ::testing::Values(QuitEnding{"Term", SIGTERM, 0}, QuitEnding{"Hangup", SIGHUP, 0},
-                                           QuitEnding{"Interrupt", SIGINT, 0}, QuitEnding{"DisplayLost", 0, 1}),
+                                           QuitEnding{"Interrupt", SIGINT, 0}, QuitEnding{"DisplayLost", 0, 1},
+                                           QuitEnding{"SessionEnd", 0, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

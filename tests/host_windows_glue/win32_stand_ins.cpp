@@ -22,6 +22,8 @@ test::StandInDesktop& test::standInDesktop() {
 void PrepareConsole() { test::standInDesktop().calls.push_back("console"); }
 void OpenDebugConsole() { test::standInDesktop().calls.push_back("debug console"); }
 
+void WatchConsoleEnd(void (*handler)(ConsoleEnd)) { test::standInDesktop().consoleEndHandler = handler; }
+
 bool EnterComApartment() {
   test::standInDesktop().calls.push_back("com");
   return test::standInDesktop().comAvailable;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "window_placement.h"
+#include "win32/win32_host.h"
 
 namespace brumora::test {
 
@@ -23,6 +24,8 @@ struct StandInDesktop {
   bool comAvailable = true;
   // "console", "com", "leave com", "plan", "title bar <window>", "pen <window>", in order.
   std::vector<std::string> calls;
+  // What the glue gave WatchConsoleEnd last.
+  void (*consoleEndHandler)(ConsoleEnd) = nullptr;
 };
 
 StandInDesktop& standInDesktop();

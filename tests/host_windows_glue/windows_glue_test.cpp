@@ -4,9 +4,13 @@
 #include "host_window.h"
 #include "win32_stand_ins.h"
 
+#include <windows.h>  // the stand-in: the message numbers and MSG
+
 #include "support/event_loop.h"
 #include "support/virtual_display.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -14,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace brumora {
@@ -125,6 +132,129 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"LargeRootOnPortraitWorkArea", {0, 0, 700, 800}, true, {8, 31, 684, 761}},
         PlacementCase{"SmallRootNarrowerThanClient", {0, 0, 600, 500}, false, {8, 31, 584, 461}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The session's end as Windows tells it to each top-level window of the program: the window closes
+// as its close button closes it, and the process is left before the message is answered, since
+// the system ends the process right after. An end that was called off, and the question that
+// comes before it, change nothing. (Exit-on-close stays off: it would end this test program's
+// own loop.)
+struct SessionMessage {
+  const char* name;
+  UINT message;
+  WPARAM ending;
+  bool toAnotherWindow;
+  bool leaves;
+};
+
+void PrintTo(const SessionMessage& c, std::ostream* out) { *out << c.name; }
+
+class WindowsGlueSession : public WindowsGlueTest, public ::testing::WithParamInterface<SessionMessage> {};
+
+// Records the window's close events.
+class CloseWatch : public QObject {
+ public:
+  explicit CloseWatch(std::vector<std::string>& steps) : _steps(steps) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) _steps.push_back("close");
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::vector<std::string>& _steps;
+};
+
+TEST_P(WindowsGlueSession, EndClosesAndLeavesBeforeTheAnswer) {
+  const SessionMessage& c = GetParam();
+  std::vector<std::string> steps;
+  QWidget* opened = nullptr;
+  ApplicationHooks hooks = hooksBuilding(false);
+  hooks.leaveNow = [&steps, &opened](int exitCode) {
+    steps.push_back("leave " + std::to_string(exitCode) + (opened->isVisible() ? " while shown" : ""));
+  };
+  HostWindow window(std::move(hooks), {});
+  opened = &window;
+  ASSERT_TRUE(window.OpenWindow(QStringLiteral("Brumora"), {0, 0}, kHostWindowSize));
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  ASSERT_TRUE(test::waitUntil([&] { return viewable(_connection.get(), id); }));
+  CloseWatch watch(steps);
+  window.installEventFilter(&watch);
+
+  MSG message{};
+  message.hwnd = reinterpret_cast<HWND>(c.toAnotherWindow ? std::uintptr_t{0x7ff0} : window.winId());
+  message.message = c.message;
+  message.wParam = c.ending;
+  qintptr result = -1;
+  const bool handled =
+      QAbstractEventDispatcher::instance()->filterNativeEvent("windows_generic_MSG", &message, &result);
+  steps.push_back("answered");
+
+  if (c.leaves) {
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"close", "leave 0", "answered"}));
+    EXPECT_FALSE(window.isVisible());
+  } else {
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(steps, (std::vector<std::string>{"answered"}));
+    EXPECT_TRUE(window.isVisible());
+  }
+  window.removeEventFilter(&watch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, WindowsGlueSession,
+    ::testing::Values(SessionMessage{"EndToTheMainWindow", WM_ENDSESSION, 1, false, true},
+                      SessionMessage{"EndToAnotherWindowFirst", WM_ENDSESSION, 1, true, true},
+                      SessionMessage{"EndCalledOff", WM_ENDSESSION, 0, false, false},
+                      SessionMessage{"QuestionBeforeTheEnd", WM_QUERYENDSESSION, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The console the program is attached to (started from a command prompt) ends it as the close
+// button does. Ctrl+C closes the window and lets the event loop end as usual; the console's
+// closing, after which the system ends the process, closes the window and leaves the process
+// before the system's handler returns. The handler runs on a thread of the system's.
+struct ConsoleCase {
+  const char* name;
+  ConsoleEnd end;
+  bool leaves;
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsGlueConsole : public WindowsGlueTest, public ::testing::WithParamInterface<ConsoleCase> {};
+
+TEST_P(WindowsGlueConsole, EndsAsTheCloseButton) {
+  const ConsoleCase& c = GetParam();
+  std::atomic<bool> left = false;
+  ApplicationHooks hooks = hooksBuilding(false);
+  hooks.leaveNow = [&left](int exitCode) { left = exitCode == 0; };
+  HostWindow window(std::move(hooks), {});
+  ASSERT_TRUE(window.OpenWindow(QStringLiteral("Brumora"), {0, 0}, kHostWindowSize));
+  const auto id = static_cast<xcb_window_t>(window.winId());
+  ASSERT_TRUE(test::waitUntil([&] { return viewable(_connection.get(), id); }));
+  void (*handler)(ConsoleEnd) = _desktop.consoleEndHandler;
+  ASSERT_NE(handler, nullptr);
+
+  std::atomic<bool> returned = false;
+  std::atomic<bool> leftBeforeReturning = false;
+  std::thread system([&] {
+    handler(c.end);
+    leftBeforeReturning = left.load();
+    returned = true;
+  });
+  const bool ended = test::waitUntil([&] { return returned && !window.isVisible(); });
+  system.join();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(leftBeforeReturning, c.leaves);
+  EXPECT_EQ(left, c.leaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, WindowsGlueConsole,
+                         ::testing::Values(ConsoleCase{"CtrlC", ConsoleEnd::interrupt, false},
+                                           ConsoleCase{"ConsoleClosing", ConsoleEnd::closing, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowsGlueTest, ProcessTakesConsoleAndApartmentAndLeavesTheApartment) {
   {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace brumora {
 namespace {
 
@@ -106,6 +110,66 @@ TEST(ExportSnapshotTest, RejectedRecordsReachTheCaller) {
   EXPECT_THROW(ExportSnapshot::fromJson(
                    object(R"({"tournaments":[{"id":"t","name":"n","createdAt":"soon"}]})")),
                json::FormatError);
+}
+
+// The text written record by record in pieces is the text of the whole document, whatever the
+// piece size; empty lists and repeated lineup ids included.
+struct PieceCase {
+  const char* name;
+  std::size_t pieceBytes;
+  bool manyShots;
+};
+
+void PrintTo(const PieceCase& c, std::ostream* out) { *out << c.name; }
+
+class ExportSnapshotPieces : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(ExportSnapshotPieces, JoinToTheWholeText) {
+  ExportSnapshot s = ExportSnapshot::fromJson(object(kDocument));
+  if (GetParam().manyShots) {
+    for (int i = 0; i < 1000; ++i) {
+      ShotRecord shot = s.shots.front();
+      shot.shotNumber = i;
+      shot.note = QStringLiteral("n\"%1\u00e9").arg(i);
+      s.shots.append(shot);
+    }
+    s.lineups.append({QStringLiteral("g1"), object(R"({"red":[{"firstName":"Z"}]})")});
+  } else {
+    s.teams.clear();
+    s.stones.clear();
+  }
+  std::vector<std::string> pieces;
+  s.writeJson([&pieces](std::string_view piece) { pieces.emplace_back(piece); }, {}, GetParam().pieceBytes);
+  std::string joined;
+  for (const std::string& piece : pieces) joined += piece;
+  EXPECT_EQ(joined, json::write(s.toJson()));
+  if (GetParam().manyShots && GetParam().pieceBytes < 1024) {
+    EXPECT_GT(pieces.size(), 10u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ExportSnapshotPieces,
+                         ::testing::Values(PieceCase{"OnePieceEmptyLists", std::size_t{1} << 20, false},
+                                           PieceCase{"OnePieceManyShots", std::size_t{1} << 24, true},
+                                           PieceCase{"SmallPiecesManyShots", 512, true},
+                                           PieceCase{"PieceOfOneByte", 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop asked for while the long lists are encoded ends the writing there: nothing more is made.
+TEST(ExportSnapshotTest, WritingStopsWhereItIsAsked) {
+  ExportSnapshot s = ExportSnapshot::fromJson(object(kDocument));
+  for (int i = 0; i < 5000; ++i) s.shots.append(s.shots.front());
+  struct Stop {};
+  int asked = 0;
+  std::size_t handed = 0;
+  EXPECT_THROW(s.writeJson([&handed](std::string_view piece) { handed += piece.size(); },
+                           [&asked] {
+                             if (++asked == 3) throw Stop{};
+                           }),
+               Stop);
+  EXPECT_EQ(asked, 3);
+  // The pieces are 1 MiB by default: the stop came from the records, before any was handed on.
+  EXPECT_EQ(handed, 0u);
 }
 
 TEST(DecodeExportJsonTest, TextToObject) {

@@ -60,6 +60,19 @@ inline std::vector<std::uint32_t> xcbCardinals(xcb_connection_t* c, xcb_window_t
   return values;
 }
 
+// The user's close button on `window`, as a window manager reports it (WM_DELETE_WINDOW).
+inline void xcbRequestClose(xcb_connection_t* c, xcb_window_t window) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = xcbAtom(c, "WM_PROTOCOLS");
+  event.data.data32[0] = xcbAtom(c, "WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+  xcb_flush(c);
+}
+
 class VirtualDisplay {
  public:
   VirtualDisplay(int width, int height) {

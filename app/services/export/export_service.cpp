@@ -1,6 +1,7 @@
 #include "services/export/export_service.h"
 
 #include "json/json.h"
+#include "json/parse_stop.h"
 #include "models/export_snapshot.h"
 #include "platform/clock.h"
 #include "services/export/shots_csv.h"
@@ -109,11 +110,18 @@ QCoro::Task<QString> ExportService::exportAllDataAsync(bool mixedDoubles) const 
   auto document = std::make_shared<ExportSnapshot>(mixedDoubles ? dm->exportDocumentWithoutRecords()
                                                                  : classic->exportDocumentWithoutRecords());
   auto path = std::make_shared<QString>();
-  const std::function<bool()> calledOff = [flag = _calledOff] { return flag->load(); };
-  // The shots and stone positions are read under their lists' own locks there.
-  QCoro::Task<> finishing = onWorkerThread([classic, dm, mixedDoubles, document, path, calledOff] {
-    *path = mixedDoubles ? dm->finishExport(std::move(*document), calledOff)
-                         : classic->finishExport(std::move(*document), calledOff);
+  std::shared_ptr<std::atomic<bool>> flag = _calledOff;
+  // The shots and stone positions are read under their lists' own locks there. A call-off stops
+  // their reading too, which takes seconds for a long list not yet in memory.
+  QCoro::Task<> finishing = onWorkerThread([classic, dm, mixedDoubles, document, path, flag] {
+    const std::function<bool()> calledOff = [&flag] { return flag->load(); };
+    try {
+      const json::StopParsing stopping(*flag);
+      *path = mixedDoubles ? dm->finishExport(std::move(*document), calledOff)
+                           : classic->finishExport(std::move(*document), calledOff);
+    } catch (const json::ParseStopped&) {
+      throw StorageError("The export was called off");
+    }
   });
   co_await std::move(finishing);
   co_return *path;
@@ -126,8 +134,20 @@ QCoro::Task<std::optional<QString>> ExportService::exportShotsCsvAsync(bool mixe
   auto path = std::make_shared<std::optional<QString>>();
   GameStore* store = &source.store;
   const DataPaths* paths = &source.paths;
-  QCoro::Task<> writing = onWorkerThread([store, paths, input, stamp, path] {
-    input->shots = store->loadShots(true);
+  std::shared_ptr<std::atomic<bool>> flag = _calledOff;
+  // Called off as the whole-data export is: nobody will see the file either.
+  QCoro::Task<> writing = onWorkerThread([store, paths, input, stamp, path, flag] {
+    const auto checkCalledOff = [&flag] {
+      if (flag->load()) throw StorageError("The export was called off");
+    };
+    try {
+      const json::StopParsing stopping(*flag);
+      input->shots = store->loadShots(true);
+    } catch (const json::ParseStopped&) {
+      checkCalledOff();
+      throw;
+    }
+    checkCalledOff();
     *path = writeShotsCsv(*input, *paths, stamp);
   });
   co_await std::move(writing);

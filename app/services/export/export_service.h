@@ -48,8 +48,9 @@ class ExportService {
   [[nodiscard]] QCoro::Task<QString> exportAllDataAsync(bool mixedDoubles) const;
   [[nodiscard]] QCoro::Task<std::optional<QString>> exportShotsCsvAsync(bool mixedDoubles) const;
 
-  // The program is closing: a whole-data export still at work, whose file nobody will see, stops
-  // at its next step and removes what it wrote (it fails with StorageError); so do later ones.
+  // The program is closing: a whole-data or shots export still at work, whose file nobody will
+  // see, stops at its next step and removes what it wrote (it fails with StorageError); so do
+  // later ones.
   void callOffRunningExports() { _calledOff->store(true); }
 
   // Every UTF-16 code unit that is not an ASCII letter or digit becomes "_", one for one.

@@ -1,6 +1,8 @@
 // The program's own start and end around a stone dragged on the tactics board, so that the
 // board's autosave (written 2 s after the last change, or as the program closes) is pending. It
-// prints "ready" once the stone is moved and then runs until something ends it.
+// prints "ready" once the stone is moved and then runs until something ends it: a signal, the
+// loss of its display, or the line "end session" on its input, taken as the desktop session's end
+// (on Windows the host window is told so by WM_ENDSESSION).
 #include "app_entry.h"
 #include "board/tactics_board_widget.h"
 #include "host_platform.h"
@@ -11,11 +13,16 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -52,6 +59,25 @@ void moveAStoneWhenShown(QWidget* window) {
   timer->start(20);
 }
 
+constexpr int kEndedBySystem = 3;
+
+void endSessionOnInput(QWidget* window) {
+  auto* input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, window);
+  QObject::connect(input, &QSocketNotifier::activated, window, [window, input] {
+    char line[64] = {};
+    const ssize_t read = ::read(STDIN_FILENO, line, sizeof line - 1);
+    if (read <= 0) {
+      input->setEnabled(false);
+      return;
+    }
+    if (std::strstr(line, "end session") == nullptr) return;
+    static_cast<brumora::HostWindow*>(window)->EndSession();
+    // Windows ends the process as soon as the session's end is answered: whatever was left for
+    // later is lost.
+    std::_Exit(kEndedBySystem);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,9 +92,11 @@ int main(int argc, char** argv) {
            [](QWidget* window) {
              if (!brumora::createApplicationRoot(window)) return false;
              moveAStoneWhenShown(window);
+             endSessionOnInput(window);
              return true;
            },
-       .leavesWithoutTeardown = &brumora::leavesWithoutTeardown},
+       .leavesWithoutTeardown = &brumora::leavesWithoutTeardown,
+       .leaveNow = &brumora::leaveProcessNow},
       std::move(arguments));
   brumora::leaveProcess(exitCode);
   return exitCode;

@@ -206,6 +206,8 @@ int main(int argc, char** argv) {
   checkPlacement();
   checkWindow();
   checkVersionBlock();
+  // Reached for the link; a console's end is not raised here.
+  brumora::WatchConsoleEnd([](brumora::ConsoleEnd) {});
   const std::optional<std::uint32_t> theme = brumora::ReadAppsUseLightTheme();
   std::printf("     AppsUseLightTheme: %s\n", theme ? std::to_string(*theme).c_str() : "none");
   if (const char* expectedTheme = std::getenv("BRUMORA_PROBE_LIGHT_THEME")) {

@@ -12,6 +12,10 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
+// The messages the glue reads, with the system's numbers.
+#define WM_QUERYENDSESSION 0x0011
+#define WM_ENDSESSION 0x0016
+
 struct POINT {
   long x;
   long y;

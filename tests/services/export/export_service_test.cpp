@@ -10,11 +10,14 @@
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
 #include "storage/storage_error.h"
+#include "storage/thread_handover.h"
 #include "support/await_task.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -361,14 +364,30 @@ INSTANTIATE_TEST_SUITE_P(Steps, CalledOffExportTest,
 // leaves nothing in the export folder; one that was not called off writes its file.
 TEST_F(ExportServiceTest, TheCloseCallsOffAnExportAwayFromTheWindow) {
   seedClassic();
+  // The pool's threads are kept busy until the call-off, so that the export's work is still to be
+  // done when the close comes, however quickly this machine would finish it.
+  QThreadPool& pool = *QThreadPool::globalInstance();
+  QSemaphore busy;
+  const int threads = pool.maxThreadCount();
+  for (int i = 0; i < threads; ++i) handover::start(pool, [&busy] { busy.acquire(); });
   QCoro::Task<QString> exporting = _service->exportAllDataAsync(false);
   _service->callOffRunningExports();
+  busy.release(threads);
   EXPECT_THROW((void)test::awaitTask(std::move(exporting)), StorageError);
+  EXPECT_TRUE(exported().isEmpty()) << exported().join(", ").toStdString();
+  // The shots export is called off as well, also one asked for after the close.
+  EXPECT_THROW((void)test::awaitTask(_service->exportShotsCsvAsync(false)), StorageError);
   EXPECT_TRUE(exported().isEmpty()) << exported().join(", ").toStdString();
 
   ExportService fresh(*_classic, *_dm, _clock);
   const QString written = test::awaitTask(fresh.exportAllDataAsync(false));
-  EXPECT_EQ(exported(), QStringList{QFileInfo(written).fileName()});
+  const std::optional<QString> csv = test::awaitTask(fresh.exportShotsCsvAsync(false));
+  ASSERT_TRUE(csv);
+  QStringList files{QFileInfo(written).fileName(), QFileInfo(*csv).fileName()};
+  files.sort();
+  QStringList found = exported();
+  found.sort();
+  EXPECT_EQ(found, files);
 }
 
 struct LongName {

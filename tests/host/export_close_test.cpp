@@ -129,15 +129,21 @@ TEST(ExportCloseTest, CloseDuringAnExportLeavesNoFileAndTheNextStartShowsItsWind
   std::optional<SteadyClock::duration> firstEnded;
   std::optional<xcb_window_t> secondWindow;
   std::string mappedWindows;  // what was shown meanwhile, for a failure's message
+  bool firstWindowGone = false;
   const auto deadline = closedAt + kExportClosePatience;
   const auto secondStillStarting = [&] { return !secondWindow && second.state() != QProcess::NotRunning; };
   while (SteadyClock::now() < deadline && (!firstEnded || secondStillStarting())) {
     while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
       std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(raw, &std::free);
-      if ((raw->response_type & 0x7F) != XCB_MAP_NOTIFY) continue;
+      const auto kind = raw->response_type & 0x7F;
+      if (kind == XCB_DESTROY_NOTIFY && reinterpret_cast<xcb_destroy_notify_event_t*>(raw)->window == firstWindow) {
+        // The server hands a gone client's ids to the next one: the second start's window can bear this id.
+        firstWindowGone = true;
+      }
+      if (kind != XCB_MAP_NOTIFY) continue;
       const auto* mapped = reinterpret_cast<xcb_map_notify_event_t*>(raw);
       mappedWindows += " " + std::to_string(mapped->window) + (mapped->override_redirect != 0 ? " (popup)" : "");
-      if (mapped->override_redirect == 0 && mapped->window != firstWindow && !secondWindow &&
+      if (mapped->override_redirect == 0 && (firstWindowGone || mapped->window != firstWindow) && !secondWindow &&
           isNormalWindow(c, mapped->window)) {
         secondWindow = mapped->window;
       }

@@ -23,6 +23,7 @@
 #include "ui/typography.h"
 #include "widgets/painted_row_list.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -31,7 +32,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QApplication>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,7 +51,7 @@ constexpr int kStripMax = 118;
 constexpr qreal kStripShare = 0.17;
 constexpr int kStripSpacing = 10;
 // Cards made beyond the last one in view (or the one the keyboard is on), so that Tab and the
-// arrows always find the next one; a window wider than any yet shown is assumed before the first show.
+// arrows always find the next one; before the first show, a wide window is assumed.
 constexpr int kStripCardsAhead = 4;
 constexpr int kStripAssumedWidth = 1280;
 constexpr int kMenuItemHeight = 48;
@@ -542,7 +542,8 @@ int HomeScreen::stripCardsWanted() const {
   int reach = std::max(_strip->viewport()->width(), window() != nullptr ? window()->width() : 0);
   if (!isVisible()) reach = std::max(reach, kStripAssumedWidth);
   int wanted = (_strip->horizontalScrollBar()->value() + reach + pitch - 1) / pitch + kStripCardsAhead;
-  if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && _stripRow != nullptr && _stripRow->isAncestorOf(focus)) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && _stripRow != nullptr && _stripRow->isAncestorOf(focus)) {
     for (size_t i = 0; i < _stripCards.size(); ++i) {
       if (_stripCards[i] == focus || _stripCards[i]->isAncestorOf(focus)) {
         wanted = std::max(wanted, static_cast<int>(i) + 1 + kStripCardsAhead);

@@ -228,7 +228,10 @@ void HomeScreen::build() {
   _column->addWidget(_strip);
   // More cards are made as the strip is scrolled, resized or walked with the keyboard.
   connect(_strip->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { growStrip(stripCardsWanted()); });
-  connect(_strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { growStrip(stripCardsWanted()); });
+  connect(_strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+    sizeStrip();
+    growStrip(stripCardsWanted());
+  });
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != nullptr && _stripRow != nullptr && _stripRow->isAncestorOf(now)) growStrip(stripCardsWanted());
   });
@@ -537,6 +540,12 @@ bool HomeScreen::updateStrip() {
   return true;
 }
 
+void HomeScreen::sizeStrip() {
+  // A scroll bar, when the cards overflow, lies below them rather than over their lower edge.
+  QScrollBar* bar = _strip->horizontalScrollBar();
+  _strip->setFixedHeight(stripHeight() + (bar->maximum() > 0 ? bar->sizeHint().height() : 0));
+}
+
 int HomeScreen::stripCardsWanted() const {
   const int pitch = TournamentCard::kWidth + kStripSpacing;
   int reach = std::max(_strip->viewport()->width(), window() != nullptr ? window()->width() : 0);
@@ -609,7 +618,7 @@ void HomeScreen::applyCompact() {
     _gaps[i]->setFixedHeight(_compact ? qRound(_gapHeights[i] / 2.0) : _gapHeights[i]);
   }
   _banner->setCompact(_compact);
-  _strip->setFixedHeight(stripHeight());
+  sizeStrip();
   _emptyTournaments->setFixedHeight(stripHeight());
   _tournamentsLoading->setFixedHeight(stripHeight());
   for (QWidget* card : tournamentCards()) card->setFixedHeight(stripHeight());

@@ -126,6 +126,8 @@ class HomeScreen : public QWidget {
   [[nodiscard]] bool updateStrip();
   void rebuildStrip();
   TournamentCard* makeStripCard(const Tournament& tournament, QWidget* row);
+  // The strip as tall as its cards, and its scroll bar's room below them when it has one.
+  void sizeStrip();
   // How many cards the strip must have made: those in view and a few beyond, and those up to the
   // card (or close button) the keyboard is on and a few beyond it.
   [[nodiscard]] int stripCardsWanted() const;

@@ -102,6 +102,10 @@ TEST(HomeTournaments, ALongStripMakesItsCardsAsTheyAreReached) {
   ASSERT_NE(strip, nullptr);
   const int pitch = home->tournamentCards()[1]->x() - home->tournamentCards()[0]->x();
   EXPECT_GE(strip->widget()->width(), kCount * pitch - pitch) << "the strip reaches its last tournament";
+  // The scroll bar the overflow brings lies below the cards, not over their lower edge.
+  for (QWidget* card : home->tournamentCards()) {
+    EXPECT_LE(card->mapTo(strip->viewport(), QPoint(0, card->height())).y(), strip->viewport()->height());
+  }
 
   // Tab: each card, then its close button, well beyond those made at first.
   home->newTournamentLink()->setFocus(Qt::TabFocusReason);

@@ -451,6 +451,8 @@ void HomeScreen::rebuildStrip() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kStripSpacing);
+  // The cards keep to the top while the strip's height settles with its scroll bar.
+  layout->setAlignment(Qt::AlignTop);
   _stripCards.clear();
   _stripShown.clear();
   _stripRow = nullptr;

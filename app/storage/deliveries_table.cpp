@@ -382,6 +382,10 @@ std::vector<ShotRecord> DeliveriesTable::loadShotsOfGames(const QSet<QString>& g
   return _shotsFile.pick(_store.files, strict, OfGames(gameIds));
 }
 
+std::shared_ptr<const std::vector<ShotRecord>> DeliveriesTable::shareShots() {
+  return _shotsFile.share(_store.files, false);
+}
+
 void DeliveriesTable::saveShots(std::vector<ShotRecord> shots) {
   (void)convertBeforeSave(shots);
   _shotsFile.save(_store.files, std::move(shots));

@@ -45,6 +45,9 @@ class DeliveriesTable {
   // list in memory. Like the positions of some games, this may be read on another thread than
   // the writes.
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds, bool strict);
+  // The shots as `loadShots` reads them, shared rather than copied; old records' points are as
+  // stored (not converted to metres).
+  [[nodiscard]] std::shared_ptr<const std::vector<ShotRecord>> shareShots();
   void saveShots(std::vector<ShotRecord> shots);
   // The same write with the text made ahead by `encodeShots` from these shots.
   void saveShots(std::vector<ShotRecord> shots, EncodedList encoded);

@@ -44,6 +44,10 @@ std::vector<ShotRecord> DeviceGameStore::loadShotsOfGames(const QSet<QString>& g
   return _device.deliveries().loadShotsOfGames(gameIds);
 }
 
+std::shared_ptr<const std::vector<ShotRecord>> DeviceGameStore::shareShots() {
+  return _device.deliveries().shareShots();
+}
+
 void DeviceGameStore::addShot(const ShotRecord& shot) { _device.deliveries().addShot(shot); }
 
 void DeviceGameStore::deleteShot(const QString& gameId, std::int64_t endNumber,

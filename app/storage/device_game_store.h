@@ -32,6 +32,7 @@ class DeviceGameStore : public GameStore {
 
   std::vector<ShotRecord> loadShots(bool strict = false) override;
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override;
+  [[nodiscard]] std::shared_ptr<const std::vector<ShotRecord>> shareShots() override;
   void addShot(const ShotRecord& shot) override;
   void deleteShot(const QString& gameId, std::int64_t endNumber, std::int64_t shotNumber) override;
   void deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) override;

@@ -15,6 +15,10 @@ namespace brumora {
 
 std::optional<std::vector<Game>> GameStore::getCachedGames() const { return std::nullopt; }
 
+std::shared_ptr<const std::vector<ShotRecord>> GameStore::shareShots() {
+  return std::make_shared<const std::vector<ShotRecord>>(loadShots());
+}
+
 void GameStore::recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) {
   addShot(shot);
   replaceStonePositions(shot.gameId, shot.endNumber, shot.shotNumber, positions);

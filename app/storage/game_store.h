@@ -55,6 +55,10 @@ class GameStore {
   virtual std::vector<ShotRecord> loadShots(bool strict = false) = 0;
   // The shots of these games only (read leniently).
   virtual std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) = 0;
+  // The stored shots (read leniently) as a share that nobody changes, for counting over many
+  // games without copying them: points of old records may not be converted to metres yet, so
+  // what is drawn reads loadShotsOfGames. Default: a copy of loadShots.
+  [[nodiscard]] virtual std::shared_ptr<const std::vector<ShotRecord>> shareShots();
   // Replaces the stored shot of the same game, end and number, else appends.
   virtual void addShot(const ShotRecord& shot) = 0;
   // Also removes the stone positions stored after that shot.

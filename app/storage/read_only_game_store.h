@@ -41,6 +41,7 @@ class ReadOnlyGameStore : public GameStore {
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override {
     return _store.loadShotsOfGames(gameIds);
   }
+  [[nodiscard]] std::shared_ptr<const std::vector<ShotRecord>> shareShots() override { return _store.shareShots(); }
   void addShot(const ShotRecord&) override { refuse("addShot"); }
   void deleteShot(const QString&, std::int64_t, std::int64_t) override { refuse("deleteShot"); }
   void deletePowerPlayMarker(const QString&, std::int64_t) override {

@@ -15,10 +15,15 @@ std::vector<Tournament> TournamentsTable::load(bool strict) {
   const std::optional<QString> text = _store.prefs.getString(key);
   if (!text && strict) preference_list::reportLost(_store.prefs, key);
   if (!text || text->isEmpty()) return {};
+  if (_parsed && _parsed->text == *text) {
+    _readable = text;
+    return _parsed->records;
+  }
   try {
     std::vector<Tournament> out =
         preference_list::recordsOf<Tournament>(preference_list::parse(*text, key));
     _readable = text;
+    _parsed = Parsed{*text, out};
     return out;
   } catch (const json::JsonError&) {
     if (strict) throw;

@@ -28,12 +28,24 @@ class TournamentsTable {
   void remove(const QString& tournamentId);
 
   // Forgets what was read, so that the next access reads the value again.
-  void forget() { _readable.reset(); }
+  void forget() {
+    _readable.reset();
+    _parsed.reset();
+  }
 
  private:
+  struct Parsed {
+    QString text;
+    std::vector<Tournament> records;
+  };
+
   TableContext _store;
   // The last text known to be readable (written or read by this table).
   std::optional<QString> _readable;
+  // The records last read and the text they were read from: the same text is not read again
+  // (each date read costs a look-up of the time zone, so a list of thousands would cost tens of
+  // milliseconds at every read).
+  std::optional<Parsed> _parsed;
 };
 
 }  // namespace brumora

@@ -65,7 +65,7 @@ struct StripStores {
       list.push_back(tournament);
     }
     classic->tournaments().save(list);
-    (void)classic->tournaments().load();
+    classic->tournaments().forget();
   }
 };
 
@@ -112,6 +112,8 @@ void BM_HomeOpenWithTournaments(benchmark::State& state) {
     if (home->tournaments().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("not loaded");
     state.PauseTiming();
     window.close();
+    // Each opening reads the stored list, as the first one of a run does.
+    s.classic->tournaments().forget();
     state.ResumeTiming();
   }
 }

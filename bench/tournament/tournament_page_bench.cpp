@@ -4,7 +4,8 @@
 // an end scored and a delivery recorded in one of its games, each until the page has taken the
 // store's notice (a deletion counts the store's own work, which BM_DeleteRecordedGameGrowing in
 // the home benchmark measures alone). The team summaries of the tournament's teams (a tenth as
-// many as games).
+// many as games). The same page opened, and a delivery recorded under it, for a tournament of
+// 1,000 games in a store of 20,000 (the 19,000 others in no tournament, 16 shots each).
 //
 //   build-rel/bench/tournament_bench --benchmark_filter=Page   (Release; one core: taskset -c 0)
 
@@ -38,6 +39,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <utility>
 #include <memory>
 #include <random>
 
@@ -75,7 +77,7 @@ struct PageStore {
   Tournament tournament;
   std::vector<Game> games;
 
-  explicit PageStore(int count) {
+  explicit PageStore(int count, int others = 0) {
     store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
     tournament.id = QStringLiteral("cup");
     tournament.name = QStringLiteral("Winter Cup");
@@ -87,6 +89,23 @@ struct PageStore {
     std::mt19937 rng(11);
     std::vector<ShotRecord> shots;
     std::vector<EndScore> ends;
+    // Games outside the tournament come first in the files: the tournament's newest game, the
+    // one a coach records, is at their end, as it is when it is being played.
+    for (int g = 0; g < others; ++g) {
+      Game game = pageGame(count + g, teams, rng);
+      game.tournamentId.reset();
+      for (int n = 1; n <= kPageShotsPerGame / kPageEnds; ++n) {
+        ShotRecord shot;
+        shot.gameId = game.id;
+        shot.endNumber = 1;
+        shot.shotNumber = n;
+        shot.team = n % 2 ? QStringLiteral("red") : QStringLiteral("yellow");
+        if (rng() % 10) shot.scorePercent = static_cast<std::int64_t>(rng() % 5) * 25;
+        shots.push_back(std::move(shot));
+      }
+      ends.push_back({game.id, 1, 1, 0});
+      games.push_back(std::move(game));
+    }
     for (int g = 0; g < count; ++g) {
       Game game = pageGame(g, teams, rng);
       games.push_back(game);
@@ -113,10 +132,10 @@ struct PageStore {
   }
 };
 
-PageStore& pageStore(int games) {
-  static std::map<int, std::unique_ptr<PageStore>> made;
-  auto& slot = made[games];
-  if (!slot) slot = std::make_unique<PageStore>(games);
+PageStore& pageStore(int games, int others = 0) {
+  static std::map<std::pair<int, int>, std::unique_ptr<PageStore>> made;
+  auto& slot = made[{games, others}];
+  if (!slot) slot = std::make_unique<PageStore>(games, others);
   return *slot;
 }
 
@@ -231,6 +250,58 @@ void BM_TournamentPageDelivery(benchmark::State& state) {
   window.close();
 }
 BENCHMARK(BM_TournamentPageDelivery)->ArgsProduct({kPageSizes})->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The page of a 1,000-game tournament in a store of 20,000 games: opened, and a delivery recorded
+// in its newest game with the page shown (the most it can cost: a page below only notes it).
+constexpr int kLargeStoreOthers = 19000;
+
+// A delivery of the tournament's newest game (shot number `n`).
+void recordNewest(PageStore& s, std::int64_t n) {
+  ShotRecord shot;
+  shot.gameId = s.games.back().id;
+  shot.endNumber = 1;
+  shot.shotNumber = n;
+  shot.team = QStringLiteral("red");
+  shot.scorePercent = 75;
+  s.store->gameStore().addShot(shot);
+  drain();
+}
+
+void BM_TournamentPageOpenAmong20000Games(benchmark::State& state) {
+  PageStore& s = pageStore(static_cast<int>(state.range(0)), kLargeStoreOthers);
+  PageWindow window;
+  for (auto _ : state) {
+    TournamentScreen* page = window.open(s);
+    window.paint();
+    benchmark::DoNotOptimize(page);
+    state.PauseTiming();
+    window.close();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TournamentPageOpenAmong20000Games)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TournamentPageDeliveryAmong20000Games(benchmark::State& state) {
+  PageStore& s = pageStore(static_cast<int>(state.range(0)), kLargeStoreOthers);
+  // The store's first change of the shots list takes its whole text in hand once: not timed.
+  recordNewest(s, 100);
+  PageWindow window;
+  TournamentScreen* page = window.open(s);
+  std::int64_t n = 100;
+  for (auto _ : state) recordNewest(s, ++n);
+  benchmark::DoNotOptimize(page);
+  window.close();
+}
+BENCHMARK(BM_TournamentPageDeliveryAmong20000Games)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same delivery with no page open: the store's own write, which the page's share is beyond.
+void BM_DeliveryAmong20000GamesNoPage(benchmark::State& state) {
+  PageStore& s = pageStore(static_cast<int>(state.range(0)), kLargeStoreOthers);
+  recordNewest(s, 1000);
+  std::int64_t n = 1000;
+  for (auto _ : state) recordNewest(s, ++n);
+}
+BENCHMARK(BM_DeliveryAmong20000GamesNoPage)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The team menu's summaries: as many teams as a tenth of the games.
 void BM_TournamentTeamSummariesGrowing(benchmark::State& state) {

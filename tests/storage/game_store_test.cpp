@@ -165,6 +165,22 @@ TEST_P(GameStoreContract, ADeliveryIsStoredOnceAndLeavesWithItsPositions) {
   EXPECT_EQ(stones[0].shotNumber, 1);
 }
 
+TEST_P(GameStoreContract, SharedShotsAreTheStoredOnesAndStayAsTheyWereAfterAWrite) {
+  seed("g");
+  _store->addShot(test::shot("g", 1, 2, "second"));
+  const std::shared_ptr<const std::vector<ShotRecord>> shared = _store->shareShots();
+  ASSERT_EQ(shared->size(), 2u);
+  EXPECT_EQ((*shared)[1].note, std::optional<QString>("second"));
+
+  _store->addShot(test::shot("g", 1, 3, "third"));
+  _store->deleteShot("g", 1, 1);
+  EXPECT_EQ(shared->size(), 2u);
+  EXPECT_EQ((*shared)[0].shotNumber, 1);
+  const std::shared_ptr<const std::vector<ShotRecord>> now = _store->shareShots();
+  ASSERT_EQ(now->size(), 2u);
+  EXPECT_EQ((*now)[1].note, std::optional<QString>("third"));
+}
+
 TEST_P(GameStoreContract, EndScoresAreKeptOnePerEnd) {
   _store->upsertEndScore({"g", 1, 1, 0});
   _store->upsertEndScore({"g", 2, 0, 2});

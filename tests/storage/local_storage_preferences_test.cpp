@@ -64,5 +64,27 @@ TEST_F(LocalStoragePreferencesTest, TournamentsAddUpdateKeepOrder) {
   EXPECT_EQ(list[1].id, QString("t2"));
 }
 
+// The list read last is kept with its text: the same text gives the same records without being
+// read again, and a text written by anyone else (or damaged) is read anew.
+TEST_F(LocalStoragePreferencesTest, TournamentsReadAgainOnlyWhenTheirTextChanged) {
+  _store->tournaments().add(test::tournament("t1", "One"));
+  const auto first = _store->tournaments().load(true);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(_store->tournaments().load(true)[0].name, QString("One"));
+  const QString text = *_prefs.getString("tournaments");
+  QString renamed = text;
+  renamed.replace(QStringLiteral("\"One\""), QStringLiteral("\"Elsewhere\""));
+  ASSERT_NE(renamed, text);
+  _prefs.setString("tournaments", renamed);
+  const auto second = _store->tournaments().load(true);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].name, QString("Elsewhere"));
+  _prefs.setString("tournaments", "not json");
+  EXPECT_TRUE(_store->tournaments().load(false).empty());
+  EXPECT_THROW((void)_store->tournaments().load(true), std::exception);
+  _prefs.setString("tournaments", text);
+  EXPECT_EQ(_store->tournaments().load(true)[0].name, QString("One"));
+}
+
 }  // namespace
 }  // namespace brumora

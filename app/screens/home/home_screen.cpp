@@ -23,6 +23,7 @@
 #include "ui/typography.h"
 #include "widgets/painted_row_list.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +50,10 @@ constexpr int kStripMin = 90;
 constexpr int kStripMax = 118;
 constexpr qreal kStripShare = 0.17;
 constexpr int kStripSpacing = 10;
+// Cards made beyond the last one in view (or the one the keyboard is on), so that Tab and the
+// arrows always find the next one; before the first show, a wide window is assumed.
+constexpr int kStripCardsAhead = 4;
+constexpr int kStripAssumedWidth = 1280;
 constexpr int kMenuItemHeight = 48;
 
 QFont pixelFont(int px, QFont::Weight weight) {
@@ -220,6 +226,15 @@ void HomeScreen::build() {
   _stripLayout->setSpacing(kStripSpacing);
   _strip->setWidget(_stripRow);
   _column->addWidget(_strip);
+  // More cards are made as the strip is scrolled, resized or walked with the keyboard.
+  connect(_strip->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { growStrip(stripCardsWanted()); });
+  connect(_strip->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+    sizeStrip();
+    growStrip(stripCardsWanted());
+  });
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && _stripRow != nullptr && _stripRow->isAncestorOf(now)) growStrip(stripCardsWanted());
+  });
   _emptyTournaments = makeEmptyTournamentsCard(content);
   _column->addWidget(_emptyTournaments);
   _tournamentsLoading = makeLoadingCard(content);
@@ -436,28 +451,40 @@ void HomeScreen::rebuildStrip() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kStripSpacing);
+  // The cards keep to the top while the strip's height settles with its scroll bar.
+  layout->setAlignment(Qt::AlignTop);
   _stripCards.clear();
-  _stripShown = _tournaments;
-  _stripCards.reserve(_tournaments.size());
-  for (const Tournament& t : _tournaments) {
-    TournamentCard* card = makeStripCard(t, row);
+  _stripShown.clear();
+  _stripRow = nullptr;
+  const auto made = static_cast<size_t>(std::min<int>(stripCardsWanted(), static_cast<int>(_tournaments.size())));
+  _stripCards.reserve(made);
+  for (size_t i = 0; i < made; ++i) {
+    TournamentCard* card = makeStripCard(_tournaments[i], row);
     layout->addWidget(card);
     _stripCards.push_back(card);
+    _stripShown.push_back(_tournaments[i]);
   }
+  _stripRest = new QWidget(row);
+  _stripRest->setFocusPolicy(Qt::NoFocus);
+  layout->addWidget(_stripRest);
   layout->addStretch(1);
   if (QWidget* old = _strip->takeWidget()) {
     old->hide();
     old->deleteLater();
   }
+  sizeStripRest();
+  // No card is made while the row takes its place (growStrip waits for _stripRow).
   _strip->setWidget(row);
+  if (!_stripCards.empty()) {
+    row->setFocusPolicy(Qt::TabFocus);
+    row->setFocusProxy(_stripCards.front());
+    QWidget::setTabOrder(stripTabPredecessor(), row);
+    row->setFocusProxy(nullptr);
+    row->setFocusPolicy(Qt::NoFocus);
+  }
   _stripRow = row;
   _stripLayout = layout;
-  if (_stripCards.empty()) return;
-  row->setFocusPolicy(Qt::TabFocus);
-  row->setFocusProxy(_stripCards.front());
-  QWidget::setTabOrder(stripTabPredecessor(), row);
-  row->setFocusProxy(nullptr);
-  row->setFocusPolicy(Qt::NoFocus);
+  growStrip(stripCardsWanted());
 }
 
 bool HomeScreen::updateStrip() {
@@ -489,8 +516,10 @@ bool HomeScreen::updateStrip() {
     _stripCards.erase(_stripCards.begin() + i);
     _stripShown.erase(_stripShown.begin() + i);
   }
-  // The others are shown again where they changed; new ones come in where they stand.
-  for (size_t j = 0; j < _tournaments.size(); ++j) {
+  // The others are shown again where they changed; new ones come in where they stand, among
+  // the cards made (those beyond are made as the strip reaches them).
+  const size_t wantedCount = std::min(_tournaments.size(), static_cast<size_t>(std::max(0, stripCardsWanted())));
+  for (size_t j = 0; j < _tournaments.size() && (j < _stripCards.size() || j < wantedCount); ++j) {
     const Tournament& t = _tournaments[j];
     if (j < _stripCards.size() && _stripShown[j].id == t.id) {
       // What a card shows: the name, the place and the date.
@@ -509,7 +538,61 @@ bool HomeScreen::updateStrip() {
     QWidget::setTabOrder(before, card);
     if (QWidget* close = card->closeButton()) QWidget::setTabOrder(card, close);
   }
+  sizeStripRest();
   return true;
+}
+
+void HomeScreen::sizeStrip() {
+  // A scroll bar, when the cards overflow, lies below them rather than over their lower edge.
+  QScrollBar* bar = _strip->horizontalScrollBar();
+  _strip->setFixedHeight(stripHeight() + (bar->maximum() > 0 ? bar->sizeHint().height() : 0));
+}
+
+int HomeScreen::stripCardsWanted() const {
+  const int pitch = TournamentCard::kWidth + kStripSpacing;
+  int reach = std::max(_strip->viewport()->width(), window() != nullptr ? window()->width() : 0);
+  if (!isVisible()) reach = std::max(reach, kStripAssumedWidth);
+  int wanted = (_strip->horizontalScrollBar()->value() + reach + pitch - 1) / pitch + kStripCardsAhead;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && _stripRow != nullptr && _stripRow->isAncestorOf(focus)) {
+    for (size_t i = 0; i < _stripCards.size(); ++i) {
+      if (_stripCards[i] == focus || _stripCards[i]->isAncestorOf(focus)) {
+        wanted = std::max(wanted, static_cast<int>(i) + 1 + kStripCardsAhead);
+        break;
+      }
+    }
+  }
+  return wanted;
+}
+
+void HomeScreen::growStrip(int count) {
+  if (_stripRow == nullptr || _stripLayout == nullptr) return;
+  const size_t upTo = std::min(_tournaments.size(), static_cast<size_t>(std::max(0, count)));
+  // Only where the cards made are the first tournaments as they stand (else a read is on its
+  // way and its update makes them so).
+  if (_stripCards.size() >= upTo || _stripShown.size() != _stripCards.size()) return;
+  for (size_t j = 0; j < _stripCards.size(); ++j) {
+    if (_stripShown[j].id != _tournaments[j].id) return;
+  }
+  for (size_t j = _stripCards.size(); j < upTo; ++j) {
+    TournamentCard* card = makeStripCard(_tournaments[j], _stripRow);
+    _stripLayout->insertWidget(static_cast<int>(j), card);
+    _stripCards.push_back(card);
+    _stripShown.push_back(_tournaments[j]);
+    QWidget* before = j == 0 ? stripTabPredecessor() : _stripCards[j - 1]->closeButton();
+    QWidget::setTabOrder(before, card);
+    if (QWidget* close = card->closeButton()) QWidget::setTabOrder(card, close);
+    card->show();
+  }
+  sizeStripRest();
+}
+
+void HomeScreen::sizeStripRest() {
+  if (_stripRest == nullptr) return;
+  const auto rest = static_cast<int>(_tournaments.size() - std::min(_tournaments.size(), _stripCards.size()));
+  // Without cards to come it takes no room, not even the spacing before it.
+  _stripRest->setFixedWidth(std::max(0, rest * (TournamentCard::kWidth + kStripSpacing) - kStripSpacing));
+  _stripRest->setVisible(rest > 0);
 }
 
 QList<QWidget*> HomeScreen::tournamentCards() const {
@@ -537,7 +620,7 @@ void HomeScreen::applyCompact() {
     _gaps[i]->setFixedHeight(_compact ? qRound(_gapHeights[i] / 2.0) : _gapHeights[i]);
   }
   _banner->setCompact(_compact);
-  _strip->setFixedHeight(stripHeight());
+  sizeStrip();
   _emptyTournaments->setFixedHeight(stripHeight());
   _tournamentsLoading->setFixedHeight(stripHeight());
   for (QWidget* card : tournamentCards()) card->setFixedHeight(stripHeight());

@@ -77,6 +77,8 @@ class HomeScreen : public QWidget {
   // Shown in place of each list until its first read for the current discipline has ended.
   [[nodiscard]] QWidget* gamesLoadingCard() const { return _gamesLoading; }
   [[nodiscard]] QWidget* tournamentsLoadingCard() const { return _tournamentsLoading; }
+  // The strip's cards made so far, in order: the first tournaments, those in view or reached by
+  // scrolling, Tab or the arrows, and a few beyond them.
   [[nodiscard]] QList<QWidget*> tournamentCards() const;
   [[nodiscard]] QToolButton* dataMenuButton() const { return _menuButton; }
   [[nodiscard]] QMenu* dataMenu() const { return _menu; }
@@ -124,6 +126,15 @@ class HomeScreen : public QWidget {
   [[nodiscard]] bool updateStrip();
   void rebuildStrip();
   TournamentCard* makeStripCard(const Tournament& tournament, QWidget* row);
+  // The strip as tall as its cards, and its scroll bar's room below them when it has one.
+  void sizeStrip();
+  // How many cards the strip must have made: those in view and a few beyond, and those up to the
+  // card (or close button) the keyboard is on and a few beyond it.
+  [[nodiscard]] int stripCardsWanted() const;
+  // Makes the cards up to `count` that are not made yet, at the strip's end.
+  void growStrip(int count);
+  // The room the tournaments without a card yet take, so the strip scrolls as far as they reach.
+  void sizeStripRest();
   [[nodiscard]] int stripIndexOf(const TournamentCard* card) const;
   [[nodiscard]] QWidget* stripTabPredecessor() const;
   // Follows the store of the discipline shown.
@@ -186,8 +197,10 @@ class HomeScreen : public QWidget {
   QScrollArea* _strip = nullptr;
   QWidget* _stripRow = nullptr;
   QHBoxLayout* _stripLayout = nullptr;
-  // The strip's cards, in order, and the tournaments they show.
+  // The strip's cards, in order, and the tournaments they show: the first of `_tournaments`,
+  // made as the strip is scrolled or the keyboard moves along it.
   std::vector<TournamentCard*> _stripCards;
+  QWidget* _stripRest = nullptr;
   std::vector<Tournament> _stripShown;
   QWidget* _emptyTournaments = nullptr;
   QWidget* _emptyGames = nullptr;

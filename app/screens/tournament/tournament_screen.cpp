@@ -427,8 +427,9 @@ QCoro::Task<> TournamentScreen::_load() {
   std::optional<std::int64_t> accuracy;
   if (isTrackedName(_tournament.trackedTeamName)) {
     try {
-      parts = trackedAccuracyParts(selected, _deps.store->loadShotsOfGames(idsOf(selected)),
-                                   _tournament.trackedTeamName);
+      // Counted over the stored shots as they stand: copying them costs more than the count.
+      const std::shared_ptr<const std::vector<ShotRecord>> shots = _deps.store->shareShots();
+      parts = trackedAccuracyParts(selected, *shots, _tournament.trackedTeamName);
       accuracy = accuracyOf(parts);
     } catch (const std::exception&) {
       parts.clear();

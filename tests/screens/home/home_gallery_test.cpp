@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -68,6 +70,34 @@ TEST(HomeGallery, RendersTheHomeTab) {
           settle();
           ASSERT_TRUE(w.root().grab().save(out + QStringLiteral("/home_games_list") + suffix));
         }
+      }
+    }
+  }
+}
+
+// A strip of 40 tournaments scrolled into its middle (cards made as they are reached), narrow
+// and wide, in both themes and languages: build/tests/screens/home/home_strip_long_*.png
+TEST(HomeGallery, RendersALongStripScrolled) {
+  const QString out = QCoreApplication::applicationDirPath();
+  for (const char* lang : {"ru", "en"}) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+      testing::ScopedTheme theme(brightness);
+      for (const QSize size : {QSize(400, 800), QSize(1000, 800)}) {
+        HomeWindow w(QString::fromLatin1(lang), size, GameDiscipline::classic);
+        theme.on(w.root());
+        for (int i = 0; i < 40; ++i) {
+          w.stores.classic->tournaments().add(tournament(QStringLiteral("t%1").arg(i), QStringLiteral("Кубок %1 Winter Open").arg(i),
+                                                         i % 3 ? QStringLiteral("Красноярск") : QString()));
+        }
+        HomeScreen* home = w.open();
+        auto* strip = qobject_cast<QScrollArea*>(home->tournamentCards().first()->parentWidget()->parentWidget()->parentWidget());
+        ASSERT_NE(strip, nullptr);
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum() / 2);
+        settle();
+        const QString name = QStringLiteral("/home_strip_long_%1_%2_%3.png")
+                                 .arg(size.width() < 600 ? "narrow" : "wide", lang,
+                                      brightness == Brightness::dark ? "dark" : "light");
+        ASSERT_TRUE(w.root().grab().save(out + name));
       }
     }
   }

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,73 @@ TEST(HomeTournaments, ChangesElsewhereTouchOnlyTheirCardsAndKeepTheTabOrder) {
     EXPECT_EQ(QApplication::focusWidget(), card);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), static_cast<TournamentCard*>(card)->closeButton());
+  }
+}
+
+// A strip of many tournaments makes the cards in view and a few more, and the rest as they are
+// reached: by Tab, by the arrows and by scrolling; it still scrolls as far as all of them reach,
+// and a card made late opens and follows a change of its own tournament.
+TEST(HomeTournaments, ALongStripMakesItsCardsAsTheyAreReached) {
+  HomeWindow w;
+  GameStore& store = w.stores.classic->gameStore();
+  constexpr int kCount = 60;
+  for (int i = 0; i < kCount; ++i) store.addTournament(tournament(QStringLiteral("t%1").arg(i), QStringLiteral("Cup %1").arg(i)));
+  std::vector<QString> opened;
+  w.openTournament = [&](OpenTournamentRequest r) -> QCoro::Task<> {
+    opened.push_back(r.tournament.id);
+    co_return;
+  };
+  HomeScreen* home = w.open();
+  ASSERT_EQ(home->tournaments().size(), static_cast<size_t>(kCount));
+  const auto made = [&] { return static_cast<int>(home->tournamentCards().size()); };
+  ASSERT_GT(made(), 1);
+  EXPECT_LT(made(), 20) << "cards far out of view are not made";
+  auto* strip = qobject_cast<QScrollArea*>(home->tournamentCards().first()->parentWidget()->parentWidget()->parentWidget());
+  ASSERT_NE(strip, nullptr);
+  const int pitch = home->tournamentCards()[1]->x() - home->tournamentCards()[0]->x();
+  EXPECT_GE(strip->widget()->width(), kCount * pitch - pitch) << "the strip reaches its last tournament";
+  // The scroll bar the overflow brings lies below the cards, not over their lower edge.
+  for (QWidget* card : home->tournamentCards()) {
+    EXPECT_LE(card->mapTo(strip->viewport(), QPoint(0, card->height())).y(), strip->viewport()->height());
+  }
+
+  // Tab: each card, then its close button, well beyond those made at first.
+  home->newTournamentLink()->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 25; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const QList<QWidget*> cards = home->tournamentCards();
+    ASSERT_GT(cards.size(), i);
+    ASSERT_EQ(QApplication::focusWidget(), cards[i]) << "card " << i;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<TournamentCard*>(cards[i])->closeButton()) << "card " << i;
+  }
+  // The arrows go on from there, and Enter opens the card reached.
+  home->tournamentCards()[24]->setFocus(Qt::TabFocusReason);
+  for (int i = 25; i < 35; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget(), home->tournamentCards().value(i)) << "card " << i;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], QStringLiteral("t34"));
+
+  // Scrolling to the end makes the last card; it shows a rename of its tournament.
+  strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+  settle();
+  ASSERT_EQ(made(), kCount);
+  Tournament last = home->tournaments().back();
+  last.name = QStringLiteral("Final Cup");
+  store.updateTournament(last);
+  settle();
+  ASSERT_EQ(made(), kCount);
+  QStringList texts;
+  for (QLabel* label : home->tournamentCards().back()->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Final Cup"))) << texts.join(u'|').toStdString();
+  for (int i = 0; i < kCount; ++i) {
+    QStringList names;
+    for (QLabel* label : home->tournamentCards()[i]->findChildren<QLabel*>()) names << label->text();
+    EXPECT_TRUE(names.contains(home->tournaments()[static_cast<size_t>(i)].name)) << "card " << i;
   }
 }
 

@@ -159,6 +159,43 @@ void DeliveriesTable::removeOfGames(const QSet<QString>& gameIds) {
                        [&](const StonePosition& p) { return gameIds.contains(p.gameId); });
 }
 
+std::unique_ptr<DeliveriesTable::RemovalAhead> DeliveriesTable::prepareRemovalOfGames(
+    const QSet<QString>& gameIds, const std::function<bool()>& calledOff) {
+  auto ahead = std::make_unique<RemovalAhead>();
+  const auto stop = [&calledOff] { return calledOff && calledOff(); };
+  if (stop()) return ahead;
+  ahead->shots = loadShotsVersioned(false, ahead->shotsVersion);
+  std::erase_if(ahead->shots, [&](const ShotRecord& s) { return gameIds.contains(s.gameId); });
+  ahead->shotsText = encodeShots(ahead->shots);
+  if (stop()) return ahead;
+  ahead->shotsFile = _store.files.prepare(_store.layout.shotsFile, ahead->shotsText.text);
+  if (stop()) return ahead;
+  ahead->stones = loadStonePositionsVersioned(false, ahead->stonesVersion);
+  std::erase_if(ahead->stones, [&](const StonePosition& p) { return gameIds.contains(p.gameId); });
+  ahead->stonesText = encodeStonePositions(ahead->stones);
+  if (stop()) return ahead;
+  ahead->stonesFile = _store.files.prepare(_store.layout.stonesFile, ahead->stonesText.text);
+  ahead->complete = true;
+  return ahead;
+}
+
+void DeliveriesTable::removeOfGames(const QSet<QString>& gameIds, RemovalAhead& ahead) {
+  // The quiet writes are announced as the write hook announces a whole write.
+  if (ahead.complete &&
+      saveShotsIfUnchanged(ahead.shotsVersion, std::move(ahead.shots), std::move(ahead.shotsText))) {
+    _store.notices.announce(StoreList::shots, _store.notices.touching());
+  } else {
+    _shotsFile.removeIf(_store.files, [&](const ShotRecord& s) { return gameIds.contains(s.gameId); });
+  }
+  if (ahead.complete && saveStonePositionsIfUnchanged(ahead.stonesVersion, std::move(ahead.stones),
+                                                      std::move(ahead.stonesText))) {
+    _store.notices.announce(StoreList::stonePositions, _store.notices.touching());
+  } else {
+    _stonesFile.removeIf(_store.files,
+                         [&](const StonePosition& p) { return gameIds.contains(p.gameId); });
+  }
+}
+
 void DeliveriesTable::deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) {
   if (!_store.layout.powerPlayMarkers) return;
   _shotsFile.removeIf(_store.files, [&](const ShotRecord& s) {

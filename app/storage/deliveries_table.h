@@ -2,6 +2,7 @@
 
 #include "models/shot_record.h"
 #include "models/stone_position.h"
+#include "storage/atomic_file.h"
 #include "storage/cached_list.h"
 #include "storage/encoded_list.h"
 #include "storage/table_context.h"
@@ -111,6 +112,25 @@ class DeliveriesTable {
 
   // Removes every shot and stone position of these games.
   void removeOfGames(const QSet<QString>& gameIds);
+  // That removal made ahead on any thread, changing nothing: both lists read, the games' records
+  // left out, their texts made and written and flushed beside the lists. `calledOff` is asked
+  // between the steps; once it answers true nothing more is made.
+  struct RemovalAhead {
+    std::uint64_t shotsVersion = 0;
+    std::vector<ShotRecord> shots;
+    EncodedList shotsText;
+    std::unique_ptr<AtomicFile::Prepared> shotsFile;
+    std::uint64_t stonesVersion = 0;
+    std::vector<StonePosition> stones;
+    EncodedList stonesText;
+    std::unique_ptr<AtomicFile::Prepared> stonesFile;
+    bool complete = false;
+  };
+  [[nodiscard]] std::unique_ptr<RemovalAhead> prepareRemovalOfGames(
+      const QSet<QString>& gameIds, const std::function<bool()>& calledOff = {});
+  // The removal with what was made ahead: each list whose version is still the one it was made
+  // from only has its file put in place; one changed since is changed here as without it.
+  void removeOfGames(const QSet<QString>& gameIds, RemovalAhead& ahead);
   // Tells that a game new to the store has no shots nor positions yet: its deliveries need not
   // wait for the lists while they are read ahead.
   void noteNewGame(const QString& gameId);

@@ -13,6 +13,11 @@
 
 namespace brumora {
 
+QCoro::Task<> GameStore::deleteGameInBackground(QString gameId) {
+  deleteGame(gameId);
+  co_return;
+}
+
 std::optional<std::vector<Game>> GameStore::getCachedGames() const { return std::nullopt; }
 
 void GameStore::recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& positions) {

@@ -2,7 +2,10 @@
 
 #include "storage/local_storage.h"
 #include "storage/long_store_work.h"
+#include "storage/thread_handover.h"
 #include "storage/worker_thread.h"
+
+#include <QThreadPool>
 
 namespace brumora {
 
@@ -36,6 +39,8 @@ QCoro::Task<> DeviceGameStore::deleteGameInBackground(QString gameId) {
   // Closing: dropped whole, nothing was changed.
   if (LongStoreWork::calledOff()) co_return;
   deleteGames({gameId}, ahead->get());
+  // What the work ahead held (the lists as they were read) is let go there too.
+  handover::start(*QThreadPool::globalInstance(), [held = std::move(*ahead)] {});
 }
 
 void DeviceGameStore::deleteGames(const QStringList& gameIds, DeliveriesTable::RemovalAhead* ahead) {

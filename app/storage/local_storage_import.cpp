@@ -12,6 +12,7 @@
 #include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/long_store_work.h"
+#include "storage/thread_handover.h"
 #include "storage/worker_thread.h"
 #include "storage/preference_store.h"
 #include "storage/redo_journal.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <bit>
@@ -112,18 +114,27 @@ class ImportListsChanged : public StorageError {
 struct LocalStorage::ImportAhead {
   ImportResult result;
   std::uint64_t gamesVersion = 0;
+  std::vector<Game> games;
+  int gamesAdded = 0;
+  EncodedList gamesText;
+  std::unique_ptr<AtomicFile::Prepared> gamesFile;
   ExportSnapshot document;
   std::uint64_t shotsVersion = 0;
   std::vector<ShotRecord> shots;
   int shotsAdded = 0;
   EncodedList shotsText;
+  bool shotsNormalised = false;
   std::unique_ptr<AtomicFile::Prepared> shotsFile;
   std::uint64_t stonesVersion = 0;
   std::vector<StonePosition> stones;
   int stonesAdded = 0;
   int stonesKept = 0;
   EncodedList stonesText;
+  bool stonesNormalised = false;
   std::unique_ptr<AtomicFile::Prepared> stonesFile;
+  // The lists as they were read, held so that their records are let go where this is.
+  std::shared_ptr<const std::vector<ShotRecord>> shotsBefore;
+  std::shared_ptr<const std::vector<StonePosition>> stonesBefore;
 };
 
 JointReplace::Scope LocalStorage::importScope() const {
@@ -351,13 +362,19 @@ int mergeShotsInto(std::vector<ShotRecord>& all, QList<ShotRecord>& incoming) {
 }  // namespace
 
 void LocalStorage::mergeImported(ExportSnapshot& document, ImportResult& result, ImportAhead* ahead) {
-  result.games = mergeGames(document.games);
+  if (ahead != nullptr) {
+    if (ahead->gamesAdded > 0) _games.save(std::move(ahead->games), std::move(ahead->gamesText));
+    result.games = ahead->gamesAdded;
+    document.games.clear();
+  } else {
+    result.games = mergeGames(document.games);
+  }
   if (ahead != nullptr) {
     // Put in place while the lists are those the merges were made from; the quiet writes are
     // announced as the write hook announces them.
     if (ahead->shotsAdded > 0) {
       if (!_deliveries.saveShotsIfUnchanged(ahead->shotsVersion, std::move(ahead->shots),
-                                            std::move(ahead->shotsText))) {
+                                            std::move(ahead->shotsText), ahead->shotsNormalised)) {
         throw ImportListsChanged();
       }
       announceFile(_layout.shotsFile, _notices.touching());
@@ -366,7 +383,7 @@ void LocalStorage::mergeImported(ExportSnapshot& document, ImportResult& result,
     }
     if (ahead->stonesAdded > 0) {
       if (!_deliveries.saveStonePositionsIfUnchanged(ahead->stonesVersion, std::move(ahead->stones),
-                                                     std::move(ahead->stonesText))) {
+                                                     std::move(ahead->stonesText), ahead->stonesNormalised)) {
         throw ImportListsChanged();
       }
       announceFile(_layout.stonesFile, _notices.touching());
@@ -433,15 +450,26 @@ std::unique_ptr<LocalStorage::ImportAhead> LocalStorage::prepareImportAhead(Deco
   };
   checkDocumentWritable(decoded.document);
   QSet<QString> storedIds;
-  for (const Game& g : _games.loadVersioned(false, ahead->gamesVersion)) storedIds.insert(g.id);
+  std::vector<Game> storedGames = _games.loadVersioned(false, ahead->gamesVersion);
+  for (const Game& g : storedGames) storedIds.insert(g.id);
   ahead->result.repeated.shots = decoded.shotsCompacted;
   ahead->result.unreadableLineups = decoded.unreadableLineups;
   ahead->document = prepareImport(std::move(decoded.document), storedIds, salt, ahead->result);
   checkCalledOff();
+  const std::vector<Game> newGames = newRecords(storedGames, ahead->document.games, [](const Game& g) { return g.id; });
+  ahead->gamesAdded = static_cast<int>(newGames.size());
+  if (ahead->gamesAdded > 0) {
+    ahead->games = joined(std::move(storedGames), newGames);
+    ahead->gamesText = GamesTable::encode(ahead->games);
+    ahead->gamesFile = _games.prepare(ahead->gamesText);
+  }
+  checkCalledOff();
   ahead->shots = _deliveries.loadShotsVersioned(false, ahead->shotsVersion);
+  ahead->shotsBefore = _deliveries.heldShots();
   ahead->shotsAdded = mergeShotsInto(ahead->shots, ahead->document.shots);
   if (ahead->shotsAdded > 0) {
     ahead->shotsText = DeliveriesTable::encodeShots(ahead->shots);
+    ahead->shotsNormalised = _deliveries.normaliseShotsAhead(ahead->shots);
     checkCalledOff();
     ahead->shotsFile = _files.prepare(_layout.shotsFile, ahead->shotsText.text);
   } else {
@@ -449,9 +477,11 @@ std::unique_ptr<LocalStorage::ImportAhead> LocalStorage::prepareImportAhead(Deco
   }
   checkCalledOff();
   ahead->stones = _deliveries.loadStonePositionsVersioned(false, ahead->stonesVersion);
+  ahead->stonesBefore = _deliveries.heldStonePositions();
   ahead->stonesAdded = mergeStonesInto(ahead->stones, ahead->document.stones, ahead->stonesKept);
   if (ahead->stonesAdded > 0) {
     ahead->stonesText = DeliveriesTable::encodeStonePositions(ahead->stones);
+    ahead->stonesNormalised = _deliveries.normaliseStonePositionsAhead(ahead->stones);
     checkCalledOff();
     ahead->stonesFile = _files.prepare(_layout.stonesFile, ahead->stonesText.text);
   } else {
@@ -471,11 +501,15 @@ QCoro::Task<ImportResult> LocalStorage::importInBackground(DecodedImport decoded
       });
       co_await std::move(preparing);
       if (LongStoreWork::calledOff()) throw StorageError("The import was called off");
+      std::optional<ImportResult> result;
       try {
-        co_return importDocument({}, ahead->get());
+        result = importDocument({}, ahead->get());
       } catch (const ImportListsChanged&) {
         // Written meanwhile (a synchronisation, a recording): made again over the lists as now.
       }
+      // What the work ahead held (the lists as they were read) is let go there too.
+      handover::start(*QThreadPool::globalInstance(), [held = std::move(*ahead)] {});
+      if (result) co_return *result;
     }
   }
   co_return importDocument(std::move(decoded));

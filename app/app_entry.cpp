@@ -24,6 +24,7 @@
 #include "storage/legacy_coords_migration.h"
 #include "storage/lists_at_exit.h"
 #include "storage/local_storage.h"
+#include "storage/long_store_work.h"
 #include "storage/preference_keys.h"
 #include "storage/single_instance.h"
 #include "storage/thread_handover.h"
@@ -230,6 +231,8 @@ bool finishStartup(QWidget* window, bool firstSync = true,
       // Nobody will see the file of an export still at work: it stops instead of holding the
       // process's end for seconds.
       appContext().exportService().callOffRunningExports();
+      // A deletion or import still working ahead has changed nothing yet: it is dropped whole.
+      LongStoreWork::callOff();
     });
     // Registered once the services, stores and preferences exist: the process's statics go in
     // the reverse order of their making, so these outlive the announcement made at an early exit.

@@ -202,7 +202,7 @@ MainShellDeps AppContext::shellDeps(SnackBars* snackBars, std::function<void()> 
                .loadCachedUsername = [auth = _auth.get()] { return cachedUsernameOf(auth); },
                .pickTeam = _hooks.pickTrackedTeam,
                .importAllData = [store, dmStore](QByteArray utf8) {
-                 return store->importAllDataFromJson(std::move(utf8), *dmStore);
+                 return store->importAllDataFromJsonInBackground(std::move(utf8), dmStore);
                }},
       .launcher = {.share = [this]() -> ShareService* { return _share; },
                    .exportService = _exports.get(),

@@ -105,9 +105,17 @@ class CachedList {
   // nothing written to it since, by this store or another program. Answers whether it wrote.
   // For a list changed from a copy on another thread and saved there: whatever was stored
   // meanwhile is never replaced (the caller then changes the list anew). An `encoded` without
-  // text is made as it is written, as for `save`.
+  // text is made as it is written, as for `save`. With `normalisedAhead`, the records were
+  // given the list's normalisation after their text was made (normaliseAhead, which answered it):
+  // the save does not apply it again.
   bool saveIfUnchanged(ListFiles& files, std::uint64_t version, std::vector<T> records,
-                       EncodedList encoded);
+                       EncodedList encoded, std::optional<bool> normalisedAhead = std::nullopt);
+
+  // The normalisation a save applies to the records after writing them, applied ahead on any
+  // thread; whether it changed them.
+  [[nodiscard]] bool normaliseAhead(std::vector<T>& records) const {
+    return _normalise != nullptr && _normalise(records);
+  }
 
   // Appends to the stored list (read leniently) and writes it.
   void append(ListFiles& files, std::span<const T> more);
@@ -375,7 +383,8 @@ class CachedList {
   std::vector<T> copyLoaded() const;
 
   // `save` with the lock held.
-  void saveLocked(ListFiles& files, std::vector<T> records, EncodedList encoded);
+  void saveLocked(ListFiles& files, std::vector<T> records, EncodedList encoded,
+                  std::optional<bool> normalisedAhead = std::nullopt);
 
   // Records encoded together by one thread, and the threads a long list's text is encoded on.
   static constexpr size_t kEncodeBlock = 8192;

@@ -126,7 +126,8 @@ void CachedList<T>::save(ListFiles& files, std::vector<T> records, EncodedList e
 
 template <class T>
 bool CachedList<T>::saveIfUnchanged(ListFiles& files, std::uint64_t version,
-                                    std::vector<T> records, EncodedList encoded) {
+                                    std::vector<T> records, EncodedList encoded,
+                                    std::optional<bool> normalisedAhead) {
   const std::lock_guard guard(_lock);
   // Changes ahead of a read do not go through memory: a list expecting them is never taken
   // for unchanged.
@@ -134,12 +135,13 @@ bool CachedList<T>::saveIfUnchanged(ListFiles& files, std::uint64_t version,
       files.stamp(_name) != _stamp) {
     return false;
   }
-  saveLocked(files, std::move(records), std::move(encoded));
+  saveLocked(files, std::move(records), std::move(encoded), normalisedAhead);
   return true;
 }
 
 template <class T>
-void CachedList<T>::saveLocked(ListFiles& files, std::vector<T> records, EncodedList encoded) {
+void CachedList<T>::saveLocked(ListFiles& files, std::vector<T> records, EncodedList encoded,
+                               std::optional<bool> normalisedAhead) {
   // A whole write made where a reading may be called off (json::StopParsing: a pass behind the
   // window at quit) stops between its pieces and, at the latest, before its flush: the file is
   // then left as it was (AtomicFile drops the new text), and the list in memory too.
@@ -181,7 +183,7 @@ void CachedList<T>::saveLocked(ListFiles& files, std::vector<T> records, Encoded
     throw;
   }
   // Memory holds the list as a load gives it; its text then no longer matches the file's.
-  const bool changed = _normalise != nullptr && _normalise(records);
+  const bool changed = normalisedAhead ? *normalisedAhead : _normalise != nullptr && _normalise(records);
   _records = std::move(records);
   changedFrom(0);
   _fileHoldsText = !changed;

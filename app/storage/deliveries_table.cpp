@@ -159,6 +159,47 @@ void DeliveriesTable::removeOfGames(const QSet<QString>& gameIds) {
                        [&](const StonePosition& p) { return gameIds.contains(p.gameId); });
 }
 
+std::unique_ptr<DeliveriesTable::RemovalAhead> DeliveriesTable::prepareRemovalOfGames(
+    const QSet<QString>& gameIds, const std::function<bool()>& calledOff) {
+  auto ahead = std::make_unique<RemovalAhead>();
+  const auto stop = [&calledOff] { return calledOff && calledOff(); };
+  if (stop()) return ahead;
+  ahead->shots = loadShotsVersioned(false, ahead->shotsVersion);
+  ahead->shotsBefore = _shotsFile.held();
+  std::erase_if(ahead->shots, [&](const ShotRecord& s) { return gameIds.contains(s.gameId); });
+  ahead->shotsText = encodeShots(ahead->shots);
+  ahead->shotsNormalised = normaliseShotsAhead(ahead->shots);
+  if (stop()) return ahead;
+  ahead->shotsFile = _store.files.prepare(_store.layout.shotsFile, ahead->shotsText.text);
+  if (stop()) return ahead;
+  ahead->stones = loadStonePositionsVersioned(false, ahead->stonesVersion);
+  ahead->stonesBefore = _stonesFile.held();
+  std::erase_if(ahead->stones, [&](const StonePosition& p) { return gameIds.contains(p.gameId); });
+  ahead->stonesText = encodeStonePositions(ahead->stones);
+  ahead->stonesNormalised = normaliseStonePositionsAhead(ahead->stones);
+  if (stop()) return ahead;
+  ahead->stonesFile = _store.files.prepare(_store.layout.stonesFile, ahead->stonesText.text);
+  ahead->complete = true;
+  return ahead;
+}
+
+void DeliveriesTable::removeOfGames(const QSet<QString>& gameIds, RemovalAhead& ahead) {
+  // The quiet writes are announced as the write hook announces a whole write.
+  if (ahead.complete && saveShotsIfUnchanged(ahead.shotsVersion, std::move(ahead.shots),
+                                             std::move(ahead.shotsText), ahead.shotsNormalised)) {
+    _store.notices.announce(StoreList::shots, _store.notices.touching());
+  } else {
+    _shotsFile.removeIf(_store.files, [&](const ShotRecord& s) { return gameIds.contains(s.gameId); });
+  }
+  if (ahead.complete && saveStonePositionsIfUnchanged(ahead.stonesVersion, std::move(ahead.stones),
+                                                      std::move(ahead.stonesText), ahead.stonesNormalised)) {
+    _store.notices.announce(StoreList::stonePositions, _store.notices.touching());
+  } else {
+    _stonesFile.removeIf(_store.files,
+                         [&](const StonePosition& p) { return gameIds.contains(p.gameId); });
+  }
+}
+
 void DeliveriesTable::deletePowerPlayMarker(const QString& gameId, std::int64_t endNumber) {
   if (!_store.layout.powerPlayMarkers) return;
   _shotsFile.removeIf(_store.files, [&](const ShotRecord& s) {
@@ -407,9 +448,14 @@ std::vector<ShotRecord> DeliveriesTable::loadShotsVersioned(bool strict, std::ui
 std::uint64_t DeliveriesTable::shotsVersion(bool strict) { return _shotsFile.version(_store.files, strict); }
 
 bool DeliveriesTable::saveShotsIfUnchanged(std::uint64_t version, std::vector<ShotRecord> shots,
-                                        EncodedList encoded) {
+                                        EncodedList encoded, std::optional<bool> normalisedAhead) {
   const StoreNotices::Quiet quiet;
-  return _shotsFile.saveIfUnchanged(_store.files, version, std::move(shots), std::move(encoded));
+  return _shotsFile.saveIfUnchanged(_store.files, version, std::move(shots), std::move(encoded),
+                                    normalisedAhead);
+}
+
+bool DeliveriesTable::normaliseShotsAhead(std::vector<ShotRecord>& shots) const {
+  return _shotsFile.normaliseAhead(shots);
 }
 
 namespace {
@@ -614,9 +660,14 @@ std::uint64_t DeliveriesTable::stonePositionsVersion(bool strict) {
 
 bool DeliveriesTable::saveStonePositionsIfUnchanged(std::uint64_t version,
                                                  std::vector<StonePosition> positions,
-                                                 EncodedList encoded) {
+                                                 EncodedList encoded, std::optional<bool> normalisedAhead) {
   const StoreNotices::Quiet quiet;
-  return _stonesFile.saveIfUnchanged(_store.files, version, std::move(positions), std::move(encoded));
+  return _stonesFile.saveIfUnchanged(_store.files, version, std::move(positions), std::move(encoded),
+                                     normalisedAhead);
+}
+
+bool DeliveriesTable::normaliseStonePositionsAhead(std::vector<StonePosition>& positions) const {
+  return _stonesFile.normaliseAhead(positions);
 }
 
 void DeliveriesTable::announceListWrittenElsewhere(bool stones) {

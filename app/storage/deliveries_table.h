@@ -2,6 +2,7 @@
 
 #include "models/shot_record.h"
 #include "models/stone_position.h"
+#include "storage/atomic_file.h"
 #include "storage/cached_list.h"
 #include "storage/encoded_list.h"
 #include "storage/table_context.h"
@@ -61,8 +62,19 @@ class DeliveriesTable {
   // store's; sends no change notice: the caller announces the whole list's write where it
   // announces the store's writes. Given no text (an empty `encoded`), it makes the text as it
   // writes, holding the list meanwhile, so that the text is never whole in memory.
+  // With `normalisedAhead`: the shots were normalised after their text was made
+  // (normaliseShotsAhead), which is not done again.
   bool saveShotsIfUnchanged(std::uint64_t version, std::vector<ShotRecord> shots,
-                            EncodedList encoded);
+                            EncodedList encoded, std::optional<bool> normalisedAhead = std::nullopt);
+  // The shots and the stone positions in memory as they are, without reading (none before the
+  // first read); they stay as they are while held.
+  [[nodiscard]] std::shared_ptr<const std::vector<ShotRecord>> heldShots() { return _shotsFile.held(); }
+  [[nodiscard]] std::shared_ptr<const std::vector<StonePosition>> heldStonePositions() {
+    return _stonesFile.held();
+  }
+  // The de-duplication a save of the shots applies after writing them, applied ahead on any
+  // thread; whether it changed them.
+  [[nodiscard]] bool normaliseShotsAhead(std::vector<ShotRecord>& shots) const;
   // Replaces the stored shot of the same game, end and number, else appends.
   void addShot(const ShotRecord& shot);
   // A delivery as the live screen records it: the shot (replacing the stored one of the same
@@ -94,7 +106,8 @@ class DeliveriesTable {
   std::vector<StonePosition> loadStonePositionsVersioned(bool strict, std::uint64_t& version);
   std::uint64_t stonePositionsVersion(bool strict);
   bool saveStonePositionsIfUnchanged(std::uint64_t version, std::vector<StonePosition> positions,
-                                     EncodedList encoded);
+                                     EncodedList encoded, std::optional<bool> normalisedAhead = std::nullopt);
+  [[nodiscard]] bool normaliseStonePositionsAhead(std::vector<StonePosition>& positions) const;
   // Appends; positions already stored for the same shot stay.
   void addStonePositions(const std::vector<StonePosition>& positions);
   // One delivery's snapshot: drops the positions stored for it and adds these, in one write.
@@ -114,6 +127,31 @@ class DeliveriesTable {
 
   // Removes every shot and stone position of these games.
   void removeOfGames(const QSet<QString>& gameIds);
+  // That removal made ahead on any thread, changing nothing: both lists read, the games' records
+  // left out, their texts made and written and flushed beside the lists. `calledOff` is asked
+  // between the steps; once it answers true nothing more is made.
+  struct RemovalAhead {
+    std::uint64_t shotsVersion = 0;
+    std::vector<ShotRecord> shots;
+    EncodedList shotsText;
+    bool shotsNormalised = false;
+    std::unique_ptr<AtomicFile::Prepared> shotsFile;
+    std::uint64_t stonesVersion = 0;
+    std::vector<StonePosition> stones;
+    EncodedList stonesText;
+    bool stonesNormalised = false;
+    std::unique_ptr<AtomicFile::Prepared> stonesFile;
+    // The lists as they were read, held so that their records are let go where this is, not
+    // where the lists change.
+    std::shared_ptr<const std::vector<ShotRecord>> shotsBefore;
+    std::shared_ptr<const std::vector<StonePosition>> stonesBefore;
+    bool complete = false;
+  };
+  [[nodiscard]] std::unique_ptr<RemovalAhead> prepareRemovalOfGames(
+      const QSet<QString>& gameIds, const std::function<bool()>& calledOff = {});
+  // The removal with what was made ahead: each list whose version is still the one it was made
+  // from only has its file put in place; one changed since is changed here as without it.
+  void removeOfGames(const QSet<QString>& gameIds, RemovalAhead& ahead);
   // Tells that a game new to the store has no shots nor positions yet: its deliveries need not
   // wait for the lists while they are read ahead.
   void noteNewGame(const QString& gameId);

@@ -1,6 +1,11 @@
 #include "storage/device_game_store.h"
 
 #include "storage/local_storage.h"
+#include "storage/long_store_work.h"
+#include "storage/thread_handover.h"
+#include "storage/worker_thread.h"
+
+#include <QThreadPool>
 
 namespace brumora {
 
@@ -23,11 +28,30 @@ void DeviceGameStore::updateGame(const Game& game) { _device.games().update(game
 
 void DeviceGameStore::deleteGame(const QString& gameId) { deleteGames({gameId}); }
 
-void DeviceGameStore::deleteGames(const QStringList& gameIds) {
+QCoro::Task<> DeviceGameStore::deleteGameInBackground(QString gameId) {
+  const QSet<QString> ids{gameId};
+  auto ahead = std::make_shared<std::unique_ptr<DeliveriesTable::RemovalAhead>>();
+  DeliveriesTable* deliveries = &_device.deliveries();
+  QCoro::Task<> preparing = onWorkerThread([deliveries, ids, ahead] {
+    *ahead = deliveries->prepareRemovalOfGames(ids, [] { return LongStoreWork::calledOff(); });
+  });
+  co_await std::move(preparing);
+  // Closing: dropped whole, nothing was changed.
+  if (LongStoreWork::calledOff()) co_return;
+  deleteGames({gameId}, ahead->get());
+  // What the work ahead held (the lists as they were read) is let go there too.
+  handover::start(*QThreadPool::globalInstance(), [held = std::move(*ahead)] {});
+}
+
+void DeviceGameStore::deleteGames(const QStringList& gameIds, DeliveriesTable::RemovalAhead* ahead) {
   const StoreNotices::Touching touching(_device.notices(), gameIds);
   const QSet<QString> ids(gameIds.begin(), gameIds.end());
   _device.games().remove(gameIds);
-  _device.deliveries().removeOfGames(ids);
+  if (ahead != nullptr) {
+    _device.deliveries().removeOfGames(ids, *ahead);
+  } else {
+    _device.deliveries().removeOfGames(ids);
+  }
   if (gameIds.size() == 1) {
     _device.endScores().removeOfGame(gameIds.front());
   } else {

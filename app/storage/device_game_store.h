@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/deliveries_table.h"
 #include "storage/game_store.h"
 
 #include <QStringList>
@@ -29,6 +30,7 @@ class DeviceGameStore : public GameStore {
   void addGame(const Game& game) override;
   void updateGame(const Game& game) override;
   void deleteGame(const QString& gameId) override;
+  [[nodiscard]] QCoro::Task<> deleteGameInBackground(QString gameId) override;
 
   std::vector<ShotRecord> loadShots(bool strict = false) override;
   std::vector<ShotRecord> loadShotsOfGames(const QSet<QString>& gameIds) override;
@@ -70,7 +72,8 @@ class DeviceGameStore : public GameStore {
  private:
   // Records the deletions, then removes the games, their shots, stone positions, end scores and
   // lineups, each list written once, announced with the games' ids.
-  void deleteGames(const QStringList& gameIds);
+  // With `ahead`, the deliveries' removal made ahead (DeliveriesTable::prepareRemovalOfGames).
+  void deleteGames(const QStringList& gameIds, DeliveriesTable::RemovalAhead* ahead = nullptr);
 
   LocalStorage& _device;
 };

@@ -13,6 +13,11 @@
 
 namespace brumora {
 
+QCoro::Task<> GameStore::deleteGameInBackground(QString gameId) {
+  deleteGame(gameId);
+  co_return;
+}
+
 std::optional<std::vector<Game>> GameStore::getCachedGames() const { return std::nullopt; }
 
 std::shared_ptr<const std::vector<ShotRecord>> GameStore::shareShots() {

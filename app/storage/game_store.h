@@ -4,6 +4,7 @@
 #include "storage/lineup_codec.h"
 
 #include <QSet>
+#include <qcoro/qcorotask.h>
 #include <QString>
 
 #include <cstdint>
@@ -51,6 +52,11 @@ class GameStore {
   // Records the deletion, then removes the game, its shots, stone positions, end scores and
   // lineups.
   virtual void deleteGame(const QString& gameId) = 0;
+  // The same deletion with the window answering: what is long of it (the deliveries' lists read,
+  // filtered and written ahead) runs on a worker thread and changes nothing; the deletion itself
+  // is then made on this thread in one step, with the same result and notices as deleteGame.
+  // Here it is deleteGame itself.
+  [[nodiscard]] virtual QCoro::Task<> deleteGameInBackground(QString gameId);
 
   virtual std::vector<ShotRecord> loadShots(bool strict = false) = 0;
   // The shots of these games only (read leniently).

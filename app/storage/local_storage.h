@@ -21,6 +21,8 @@
 #include <QSet>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -141,6 +143,15 @@ class LocalStorage {
   // go once they are read: the records are read one at a time, and no tree of the whole
   // document is ever held.
   ImportResult importAllDataFromJson(QByteArray utf8, LocalStorage& otherDiscipline);
+  // The same import with the window answering: the document is read, its game ids made new and
+  // the shots and stone positions merged, their texts made and written and flushed ahead on a
+  // worker thread, changing nothing; the import itself is then made on this thread as one
+  // change, putting those files in place while their lists are still the ones they were made
+  // from (otherwise the work ahead is made again). The same result, files, notices and failures
+  // as importAllDataFromJson. Closing the program (LongStoreWork::callOff) drops it whole before
+  // anything is stored, with StorageError.
+  [[nodiscard]] QCoro::Task<ImportResult> importAllDataFromJsonInBackground(QByteArray utf8,
+                                                                           LocalStorage* otherDiscipline);
 
   // Games that come in with their shots, stone positions and end scores (a pull from the older
   // back end), for one store: its `games`, `shots`, `stones` and `endScores` are read, the rest
@@ -163,17 +174,27 @@ class LocalStorage {
   // Writes the document to a new file "<prefix><local time>.json" of the private export folder,
   // owner-only, never half written under that name; returns its path.
   QString writeExport(const ExportSnapshot& document, const std::function<bool()>& calledOff = {});
-  // Imports a read exchange document as one change (see importAllDataFromJsonString).
-  ImportResult importDocument(DecodedImport decoded);
+  // What an import made ahead on a worker thread (see importAllDataFromJsonInBackground).
+  struct ImportAhead;
+  // Imports a read exchange document as one change (see importAllDataFromJsonString); with
+  // `ahead`, the document as made ahead, whose long lists are only put in place.
+  ImportResult importDocument(DecodedImport decoded, ImportAhead* ahead = nullptr);
+  // The import of `decoded` (a document of this store's discipline) made ahead, then in place.
+  QCoro::Task<ImportResult> importInBackground(DecodedImport decoded);
+  // The work ahead of importDocument, on any thread: only lists read under their own locks.
+  [[nodiscard]] std::unique_ptr<ImportAhead> prepareImportAhead(DecodedImport decoded, QString salt);
   // The document with new ids for games this store does not hold (a game without an id gets
   // one of its own), the later records of a key it names twice taken out, and lineups only of
   // its games or of stored ones; what it took out is counted into `result`.
   ExportSnapshot prepareImport(ExportSnapshot document, const QSet<QString>& storedIds,
                                ImportResult& result);
+  // The same with the salt of the new ids given (see ImportIdRemap::installSalt); any thread.
+  ExportSnapshot prepareImport(ExportSnapshot document, const QSet<QString>& storedIds,
+                               const QString& salt, ImportResult& result) const;
   // Appends what is new of teams, games, shots, stone positions, end scores and tournaments, in
   // this order, counting it into `result`; then stores lineups of games that have none.
   // The document's lists are moved from.
-  void mergeImported(ExportSnapshot& document, ImportResult& result);
+  void mergeImported(ExportSnapshot& document, ImportResult& result, ImportAhead* ahead = nullptr);
   // What an import may change, and putting back one a kill interrupted (at start).
   [[nodiscard]] JointReplace::Scope importScope() const;
   void settleImport();

@@ -11,6 +11,9 @@
 #include "storage/import_repeats.h"
 #include "storage/import_result.h"
 #include "storage/json_file_preference_store.h"
+#include "storage/long_store_work.h"
+#include "storage/thread_handover.h"
+#include "storage/worker_thread.h"
 #include "storage/preference_store.h"
 #include "storage/redo_journal.h"
 #include "models/shot_dedupe.h"
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QHashFunctions>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <bit>
@@ -29,6 +33,12 @@
 #include <vector>
 
 namespace brumora {
+
+namespace {
+// How many times an import is made ahead again when the lists change under it, before it is
+// made in place.
+constexpr int kImportRoundsAhead = 3;
+}  // namespace
 
 // ---- Whole-data export and import ----
 
@@ -64,7 +74,58 @@ void checkWritable(const QList<T>& records, std::string& scratch) {
   }
 }
 
+// Every record of the document must be one our writer writes, before anything is stored.
+void checkDocumentWritable(const ExportSnapshot& document) {
+  std::string scratch;
+  checkWritable(document.teams, scratch);
+  checkWritable(document.games, scratch);
+  checkWritable(document.shots, scratch);
+  checkWritable(document.stones, scratch);
+  checkWritable(document.endScores, scratch);
+  checkWritable(document.tournaments, scratch);
+  checkWritable(document.dmTeams, scratch);
+  for (const ExportSnapshot::Lineup& l : document.lineups) {
+    scratch.clear();
+    json::writeTo(scratch, l.value);
+  }
+}
+
+// A list that an import made ahead of its change was written since: the work ahead is made
+// again.
+class ImportListsChanged : public StorageError {
+ public:
+  ImportListsChanged() : StorageError("The stored lists changed while the import was being made") {}
+};
+
 }  // namespace
+
+// The work of an import made ahead: the document with its new ids, and the shots and stone
+// positions merged, with the versions of the lists they were made from.
+struct LocalStorage::ImportAhead {
+  ImportResult result;
+  std::uint64_t gamesVersion = 0;
+  std::vector<Game> games;
+  int gamesAdded = 0;
+  EncodedList gamesText;
+  std::unique_ptr<AtomicFile::Prepared> gamesFile;
+  ExportSnapshot document;
+  std::uint64_t shotsVersion = 0;
+  std::vector<ShotRecord> shots;
+  int shotsAdded = 0;
+  EncodedList shotsText;
+  bool shotsNormalised = false;
+  std::unique_ptr<AtomicFile::Prepared> shotsFile;
+  std::uint64_t stonesVersion = 0;
+  std::vector<StonePosition> stones;
+  int stonesAdded = 0;
+  int stonesKept = 0;
+  EncodedList stonesText;
+  bool stonesNormalised = false;
+  std::unique_ptr<AtomicFile::Prepared> stonesFile;
+  // The lists as they were read, held so that their records are let go where this is.
+  std::shared_ptr<const std::vector<ShotRecord>> shotsBefore;
+  std::shared_ptr<const std::vector<StonePosition>> stonesBefore;
+};
 
 JointReplace::Scope LocalStorage::importScope() const {
   QStringList lists = {_layout.teamsFile, _layout.gamesFile, _layout.shotsFile, _layout.stonesFile};
@@ -114,8 +175,8 @@ void LocalStorage::forgetLoadedLists() {
   _endScores.forget();
 }
 
-ImportResult LocalStorage::importDocument(DecodedImport decoded) {
-  ExportSnapshot document = std::move(decoded.document);
+ImportResult LocalStorage::importDocument(DecodedImport decoded, ImportAhead* ahead) {
+  ExportSnapshot document = ahead != nullptr ? std::move(ahead->document) : std::move(decoded.document);
   if (QFile::exists(JointReplace::recordPath(importScope()))) {
     // An earlier import that could not be put back when it failed: undone before anything else.
     settleImport();
@@ -127,37 +188,33 @@ ImportResult LocalStorage::importDocument(DecodedImport decoded) {
   // All or nothing: every stored list the merges read, and every incoming record, must read
   // and write before the first change is made.
   QSet<QString> storedIds;
-  {
+  if (ahead != nullptr) {
+    // Made ahead for the games stored then: the new ids hold only while they still are.
+    if (_games.version(false) != ahead->gamesVersion) throw ImportListsChanged();
+  } else {
     const auto stored = _games.share(false);
     for (const Game& g : *stored) storedIds.insert(g.id);
   }
   _deliveries.readBoth();
   (void)_endScores.stored();
   (void)_tournaments.load(false);
-  std::string scratch;
-  checkWritable(document.teams, scratch);
-  checkWritable(document.games, scratch);
-  checkWritable(document.shots, scratch);
-  checkWritable(document.stones, scratch);
-  checkWritable(document.endScores, scratch);
-  checkWritable(document.tournaments, scratch);
-  checkWritable(document.dmTeams, scratch);
-  for (const ExportSnapshot::Lineup& l : document.lineups) {
-    scratch.clear();
-    json::writeTo(scratch, l.value);
-  }
+  if (ahead == nullptr) checkDocumentWritable(document);
 
   const std::optional<std::string> preferencesBefore = _prefs.snapshot();
   ImportResult result;
-  result.repeated.shots = decoded.shotsCompacted;
-  result.unreadableLineups = decoded.unreadableLineups;
+  if (ahead != nullptr) {
+    result = ahead->result;
+  } else {
+    result.repeated.shots = decoded.shotsCompacted;
+    result.unreadableLineups = decoded.unreadableLineups;
+  }
   _notices.hold();
   try {
     JointReplace change(importScope());
     try {
-      document = prepareImport(std::move(document), storedIds, result);
+      if (ahead == nullptr) document = prepareImport(std::move(document), storedIds, result);
       result.teams = _teams.mergeImported(document);
-      mergeImported(document, result);
+      mergeImported(document, result, ahead);
       change.commit();
     } catch (...) {
       try {
@@ -181,6 +238,11 @@ ImportResult LocalStorage::importDocument(DecodedImport decoded) {
 ExportSnapshot LocalStorage::prepareImport(ExportSnapshot document, const QSet<QString>& storedIds,
                                            ImportResult& result) {
   const QString salt = ImportIdRemap::installSalt(_prefs);
+  return prepareImport(std::move(document), storedIds, salt, result);
+}
+
+ExportSnapshot LocalStorage::prepareImport(ExportSnapshot document, const QSet<QString>& storedIds,
+                                           const QString& salt, ImportResult& result) const {
   ExportSnapshot out = std::move(document);
   ImportIdRemap::applyInPlace(out, storedIds, salt);
 
@@ -237,8 +299,7 @@ struct PlaceOf {
 // delivery the device holds keeps its own stones: an incoming position of it that is not stored
 // is counted into `kept` (a delivery undone and recorded again since the file was made would
 // otherwise show its old stones beside the new ones).
-int mergeIncomingStones(DeliveriesTable& store, QList<StonePosition>& incoming, int& kept) {
-  std::vector<StonePosition> all = store.loadStonePositions(false);
+int mergeStonesInto(std::vector<StonePosition>& all, QList<StonePosition>& incoming, int& kept) {
   const size_t storedCount = all.size();
   std::vector<bool> take(static_cast<size_t>(incoming.size()), true);
   if (storedCount > 0) {
@@ -263,17 +324,71 @@ int mergeIncomingStones(DeliveriesTable& store, QList<StonePosition>& incoming, 
     if (take[static_cast<size_t>(i)]) all.push_back(std::move(incoming[i]));
   }
   incoming.clear();
-  const auto added = static_cast<int>(all.size() - storedCount);
+  return static_cast<int>(all.size() - storedCount);
+}
+
+int mergeIncomingStones(DeliveriesTable& store, QList<StonePosition>& incoming, int& kept) {
+  std::vector<StonePosition> all = store.loadStonePositions(false);
+  const int added = mergeStonesInto(all, incoming, kept);
   if (added > 0) store.saveStonePositions(std::move(all));
   return added;
 }
 
+// The incoming shots whose storage key the device does not hold, moved into the stored list;
+// how many.
+int mergeShotsInto(std::vector<ShotRecord>& all, QList<ShotRecord>& incoming) {
+  const size_t storedCount = all.size();
+  QSet<QString> keys;
+  keys.reserve(static_cast<qsizetype>(storedCount));
+  for (const ShotRecord& s : all) keys.insert(shotStorageKey(s));
+  all.reserve(storedCount + static_cast<size_t>(incoming.size()));
+  for (ShotRecord& s : incoming) {
+    if (keys.isEmpty() || !keys.contains(shotStorageKey(s))) all.push_back(std::move(s));
+  }
+  incoming.clear();
+  return static_cast<int>(all.size() - storedCount);
+}
+
 }  // namespace
 
-void LocalStorage::mergeImported(ExportSnapshot& document, ImportResult& result) {
-  result.games = mergeGames(document.games);
-  result.shots = mergeShots(document.shots);
-  result.stones = mergeIncomingStones(_deliveries, document.stones, result.stonesOfRecordedDeliveries);
+void LocalStorage::mergeImported(ExportSnapshot& document, ImportResult& result, ImportAhead* ahead) {
+  if (ahead != nullptr) {
+    if (ahead->gamesAdded > 0) _games.save(std::move(ahead->games), std::move(ahead->gamesText));
+    result.games = ahead->gamesAdded;
+    document.games.clear();
+  } else {
+    result.games = mergeGames(document.games);
+  }
+  if (ahead != nullptr) {
+    // Put in place while the lists are those the merges were made from; the quiet writes are
+    // announced as the write hook announces them.
+    if (ahead->shotsAdded > 0) {
+      if (!_deliveries.saveShotsIfUnchanged(ahead->shotsVersion, std::move(ahead->shots),
+                                            std::move(ahead->shotsText), ahead->shotsNormalised)) {
+        throw ImportListsChanged();
+      }
+      announceFile(_layout.shotsFile, _notices.touching());
+    } else if (_deliveries.shotsVersion(false) != ahead->shotsVersion) {
+      throw ImportListsChanged();
+    }
+    if (ahead->stonesAdded > 0) {
+      if (!_deliveries.saveStonePositionsIfUnchanged(ahead->stonesVersion, std::move(ahead->stones),
+                                                     std::move(ahead->stonesText), ahead->stonesNormalised)) {
+        throw ImportListsChanged();
+      }
+      announceFile(_layout.stonesFile, _notices.touching());
+    } else if (_deliveries.stonePositionsVersion(false) != ahead->stonesVersion) {
+      throw ImportListsChanged();
+    }
+    result.shots = ahead->shotsAdded;
+    result.stones = ahead->stonesAdded;
+    result.stonesOfRecordedDeliveries += ahead->stonesKept;
+    document.shots.clear();
+    document.stones.clear();
+  } else {
+    result.shots = mergeShots(document.shots);
+    result.stones = mergeIncomingStones(_deliveries, document.stones, result.stonesOfRecordedDeliveries);
+  }
   result.endScores = mergeEndScores(document.endScores);
   result.tournaments = mergeTournaments(document.tournaments);
   result.unreadableLineups += _lineups.mergeImported(document);
@@ -312,18 +427,108 @@ int LocalStorage::mergeGames(const QList<Game>& incoming) {
 
 int LocalStorage::mergeShots(QList<ShotRecord>& incoming) {
   std::vector<ShotRecord> all = _deliveries.loadShots(false);
-  const size_t storedCount = all.size();
-  QSet<QString> keys;
-  keys.reserve(static_cast<qsizetype>(storedCount));
-  for (const ShotRecord& s : all) keys.insert(shotStorageKey(s));
-  all.reserve(storedCount + static_cast<size_t>(incoming.size()));
-  for (ShotRecord& s : incoming) {
-    if (keys.isEmpty() || !keys.contains(shotStorageKey(s))) all.push_back(std::move(s));
-  }
-  incoming.clear();
-  const auto added = static_cast<int>(all.size() - storedCount);
+  const int added = mergeShotsInto(all, incoming);
   if (added > 0) _deliveries.saveShots(std::move(all));
   return added;
+}
+
+std::unique_ptr<LocalStorage::ImportAhead> LocalStorage::prepareImportAhead(DecodedImport decoded,
+                                                                          QString salt) {
+  auto ahead = std::make_unique<ImportAhead>();
+  const auto checkCalledOff = [] {
+    if (LongStoreWork::calledOff()) throw StorageError("The import was called off");
+  };
+  checkDocumentWritable(decoded.document);
+  QSet<QString> storedIds;
+  std::vector<Game> storedGames = _games.loadVersioned(false, ahead->gamesVersion);
+  for (const Game& g : storedGames) storedIds.insert(g.id);
+  ahead->result.repeated.shots = decoded.shotsCompacted;
+  ahead->result.unreadableLineups = decoded.unreadableLineups;
+  ahead->document = prepareImport(std::move(decoded.document), storedIds, salt, ahead->result);
+  checkCalledOff();
+  const std::vector<Game> newGames = newRecords(storedGames, ahead->document.games, [](const Game& g) { return g.id; });
+  ahead->gamesAdded = static_cast<int>(newGames.size());
+  if (ahead->gamesAdded > 0) {
+    ahead->games = joined(std::move(storedGames), newGames);
+    ahead->gamesText = GamesTable::encode(ahead->games);
+    ahead->gamesFile = _games.prepare(ahead->gamesText);
+  }
+  checkCalledOff();
+  ahead->shots = _deliveries.loadShotsVersioned(false, ahead->shotsVersion);
+  ahead->shotsBefore = _deliveries.heldShots();
+  ahead->shotsAdded = mergeShotsInto(ahead->shots, ahead->document.shots);
+  if (ahead->shotsAdded > 0) {
+    ahead->shotsText = DeliveriesTable::encodeShots(ahead->shots);
+    ahead->shotsNormalised = _deliveries.normaliseShotsAhead(ahead->shots);
+    checkCalledOff();
+    ahead->shotsFile = _files.prepare(_layout.shotsFile, ahead->shotsText.text);
+  } else {
+    ahead->shots = {};
+  }
+  checkCalledOff();
+  ahead->stones = _deliveries.loadStonePositionsVersioned(false, ahead->stonesVersion);
+  ahead->stonesBefore = _deliveries.heldStonePositions();
+  ahead->stonesAdded = mergeStonesInto(ahead->stones, ahead->document.stones, ahead->stonesKept);
+  if (ahead->stonesAdded > 0) {
+    ahead->stonesText = DeliveriesTable::encodeStonePositions(ahead->stones);
+    ahead->stonesNormalised = _deliveries.normaliseStonePositionsAhead(ahead->stones);
+    checkCalledOff();
+    ahead->stonesFile = _files.prepare(_layout.stonesFile, ahead->stonesText.text);
+  } else {
+    ahead->stones = {};
+  }
+  return ahead;
+}
+
+QCoro::Task<ImportResult> LocalStorage::importInBackground(DecodedImport decoded) {
+  // A record of an earlier import that was never put back is seen to where the import is made.
+  if (!QFile::exists(JointReplace::recordPath(importScope()))) {
+    for (int round = 0; round < kImportRoundsAhead; ++round) {
+      const QString salt = ImportIdRemap::installSalt(_prefs);
+      auto ahead = std::make_shared<std::unique_ptr<ImportAhead>>();
+      QCoro::Task<> preparing = onWorkerThread([this, ahead, decoded, salt] {
+        *ahead = prepareImportAhead(decoded, salt);
+      });
+      co_await std::move(preparing);
+      if (LongStoreWork::calledOff()) throw StorageError("The import was called off");
+      std::optional<ImportResult> result;
+      try {
+        result = importDocument({}, ahead->get());
+      } catch (const ImportListsChanged&) {
+        // Written meanwhile (a synchronisation, a recording): made again over the lists as now.
+      }
+      // What the work ahead held (the lists as they were read) is let go there too.
+      handover::start(*QThreadPool::globalInstance(), [held = std::move(*ahead)] {});
+      if (result) co_return *result;
+    }
+  }
+  co_return importDocument(std::move(decoded));
+}
+
+QCoro::Task<ImportResult> LocalStorage::importAllDataFromJsonInBackground(QByteArray utf8,
+                                                                        LocalStorage* otherDiscipline) {
+  auto decoded = std::make_shared<std::optional<DecodedImport>>();
+  QCoro::Task<> reading = onWorkerThread([decoded, bytes = std::move(utf8)]() mutable {
+    try {
+      *decoded = decodeImportDocument(std::move(bytes), &keepFirstShots);
+    } catch (const std::bad_alloc&) {
+      throw StorageError("Not enough memory to import this document");
+    }
+  });
+  co_await std::move(reading);
+  if (!*decoded) co_return ImportResult{};
+  if (LongStoreWork::calledOff()) throw StorageError("The import was called off");
+  LocalStorage& into = otherDiscipline != this &&
+                               (*decoded)->discipline == otherDiscipline->layout().documentDiscipline
+                           ? *otherDiscipline
+                           : *this;
+  (void)into.teams().loadDiscipline();  // a stored team list that does not read stops the import here
+  try {
+    QCoro::Task<ImportResult> importing = into.importInBackground(std::move(**decoded));
+    co_return co_await std::move(importing);
+  } catch (const std::bad_alloc&) {
+    throw StorageError("Not enough memory to import this document");
+  }
 }
 
 int LocalStorage::mergeEndScores(const QList<EndScore>& incoming) {

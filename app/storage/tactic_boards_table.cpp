@@ -19,7 +19,8 @@ template std::vector<TacticBoard> CachedList<TacticBoard>::copyVersioned(ListFil
 template void CachedList<TacticBoard>::save(ListFiles&, std::vector<TacticBoard>);
 template EncodedList CachedList<TacticBoard>::encodeList(const std::vector<TacticBoard>&);
 template bool CachedList<TacticBoard>::saveIfUnchanged(ListFiles&, std::uint64_t,
-                                                       std::vector<TacticBoard>, EncodedList);
+                                                       std::vector<TacticBoard>, EncodedList,
+                                                       std::optional<bool>);
 template void CachedList<TacticBoard>::append(ListFiles&, std::span<const TacticBoard>);
 
 TacticBoardsTable::TacticBoardsTable(const TableContext& store)

@@ -1,8 +1,9 @@
 // The home tab as the data grows, through the real screen over a classic store: opening it with
 // 250, 1,000 and 2,000 tournaments (until its lists have answered), and one tournament changed
 // elsewhere (renamed through the store) until the strip shows it. Deleting a recorded game and
-// importing a one-game file with 250, 1,000 and 2,000 recorded games of 160 deliveries each: the
-// store's work, which the window hands to a worker thread.
+// importing a one-game file with 250, 1,000 and 2,000 recorded games of 160 deliveries each: all
+// of it on the window's thread (as before), and as the screens make them now, with the time the
+// window's thread is kept apart from the work on the worker thread.
 //
 //   build-rel/bench/home_bench --benchmark_filter='Strip|Growing'
 
@@ -31,7 +32,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 #include <memory>
 
 namespace brumora {
@@ -228,7 +232,44 @@ RecordedFolder& recordedFolder(int count) {
   return *slot;
 }
 
-// The store's deletion of one recorded game (shots, snapshots, end scores, deletion record).
+// How long a change keeps the window's thread: its start until it first waits, and each turn of
+// the window's events that does its work afterwards; between turns the thread sleeps a moment
+// outside the count (turns with nothing to do cost a few microseconds: they are left out).
+struct WindowThreadTime {
+  double windowMs = 0;   // all the turns that did work
+  double longestMs = 0;  // the longest of them: how long the window stood still at once
+  double totalMs = 0;    // from start to end, the worker's time included
+};
+
+QCoro::Task<> noteEnd(QCoro::Task<> task, bool* done) {
+  co_await std::move(task);
+  *done = true;
+}
+
+template <class Start>
+WindowThreadTime timeOnWindowThread(Start start) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  constexpr double kIdleTurnMs = 0.2;
+  WindowThreadTime out;
+  bool done = false;
+  const Clock::time_point begin = Clock::now();
+  QCoro::Task<> following = noteEnd(start(), &done);
+  out.windowMs = out.longestMs = ms(Clock::now() - begin);
+  while (!done) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const Clock::time_point turn = Clock::now();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const double turnMs = ms(Clock::now() - turn);
+    if (turnMs > kIdleTurnMs) out.windowMs += turnMs;
+    out.longestMs = std::max(out.longestMs, turnMs);
+  }
+  out.totalMs = ms(Clock::now() - begin);
+  return out;
+}
+
+// The store's deletion of one recorded game (shots, snapshots, end scores, deletion record), all
+// of it on the window's thread: as the screens deleted before.
 void BM_DeleteRecordedGameGrowing(benchmark::State& state) {
   const RecordedFolder& folder = recordedFolder(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -243,7 +284,43 @@ void BM_DeleteRecordedGameGrowing(benchmark::State& state) {
 }
 BENCHMARK(BM_DeleteRecordedGameGrowing)->ArgsProduct({kGrowing})->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The store's import of a one-game file (all of it or nothing).
+// The same deletion as the screens make it now: the time is the window thread's (window_ms; its
+// longest single turn over the rounds in longest_turn_ms); the worker's is the rest of total_ms.
+void BM_DeleteRecordedGameBehindGrowing(benchmark::State& state) {
+  const RecordedFolder& folder = recordedFolder(static_cast<int>(state.range(0)));
+  double window = 0;
+  double maxWindow = 0;
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = folder.copy();
+    GameStore* store = &c->classic->gameStore();
+    const WindowThreadTime t =
+        timeOnWindowThread([store] { return store->deleteGameInBackground(QStringLiteral("game-7")); });
+    state.SetIterationTime(t.windowMs / 1000.0);
+    window += t.windowMs;
+    maxWindow = std::max(maxWindow, t.longestMs);
+    total += t.totalMs;
+    if (c->classic->games().load().size() != static_cast<std::size_t>(state.range(0) - 1)) {
+      state.SkipWithError("the game was not deleted");
+    }
+    c.reset();
+    state.ResumeTiming();
+  }
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = window / rounds;
+  state.counters["longest_turn_ms"] = maxWindow;
+  state.counters["worker_ms"] = (total - window) / rounds;
+  state.counters["total_ms"] = total / rounds;
+}
+BENCHMARK(BM_DeleteRecordedGameBehindGrowing)
+    ->ArgsProduct({kGrowing})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// The store's import of a one-game file (all of it or nothing), all of it on the window's thread:
+// as the home screen imported before.
 void BM_ImportOneGameGrowing(benchmark::State& state) {
   const RecordedFolder& folder = recordedFolder(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -258,6 +335,46 @@ void BM_ImportOneGameGrowing(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportOneGameGrowing)->ArgsProduct({kGrowing})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QCoro::Task<> importInto(LocalStorage* classic, LocalStorage* dm, QByteArray bytes, ImportResult* result) {
+  QCoro::Task<ImportResult> importing = classic->importAllDataFromJsonInBackground(std::move(bytes), dm);
+  *result = co_await std::move(importing);
+}
+
+// The same import as the home screen makes it now (see BM_DeleteRecordedGameBehindGrowing).
+void BM_ImportOneGameBehindGrowing(benchmark::State& state) {
+  const RecordedFolder& folder = recordedFolder(static_cast<int>(state.range(0)));
+  double window = 0;
+  double maxWindow = 0;
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = folder.copy();
+    ImportResult result;
+    LocalStorage* classic = c->classic.get();
+    LocalStorage* dm = c->dm.get();
+    const QByteArray bytes = folder.oneGameFile;
+    const WindowThreadTime t =
+        timeOnWindowThread([classic, dm, bytes, &result] { return importInto(classic, dm, bytes, &result); });
+    state.SetIterationTime(t.windowMs / 1000.0);
+    window += t.windowMs;
+    maxWindow = std::max(maxWindow, t.longestMs);
+    total += t.totalMs;
+    if (result.games != 1) state.SkipWithError("the game was not imported");
+    c.reset();
+    state.ResumeTiming();
+  }
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = window / rounds;
+  state.counters["longest_turn_ms"] = maxWindow;
+  state.counters["worker_ms"] = (total - window) / rounds;
+  state.counters["total_ms"] = total / rounds;
+}
+BENCHMARK(BM_ImportOneGameBehindGrowing)
+    ->ArgsProduct({kGrowing})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace brumora

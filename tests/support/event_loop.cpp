@@ -1,5 +1,7 @@
 #include "support/event_loop.h"
 
+#include "storage/long_store_work.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,11 +10,27 @@
 
 namespace brumora::test {
 
-void settle(int rounds) {
+namespace {
+int gHeldLongChanges = 0;
+
+void runRounds(int rounds) {
   for (int i = 0; i < rounds; ++i) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+}  // namespace
+
+HeldLongChange::HeldLongChange() { ++gHeldLongChanges; }
+HeldLongChange::~HeldLongChange() { --gHeldLongChanges; }
+
+void settle(int rounds) {
+  runRounds(rounds);
+  if (gHeldLongChanges > 0 || !LongStoreWork::busy()) return;
+  // Its worker's end comes back through the event loop; a change that never ends shows as the
+  // test's own failure (refused starts, stores not changed).
+  (void)waitUntil([] { return !LongStoreWork::busy(); }, std::chrono::seconds(30));
+  runRounds(rounds);
 }
 
 void runQueuedEvents(int rounds) {

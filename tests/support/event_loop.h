@@ -9,8 +9,20 @@
 namespace brumora::test {
 
 // Runs queued events `rounds` times and, after each round, deletes what asked to be deleted
-// (views of routes that left, finished helpers).
+// (views of routes that left, finished helpers). A long change of the stored data that a screen
+// started (a game's deletion, an import: LongStoreWork) is waited for and its end settled too,
+// unless a test holds one at a step (HeldLongChange).
 void settle(int rounds = 8);
+
+// While one lives, settle() leaves the program's long change running: the test holds it at a
+// step and looks at the window meanwhile.
+class HeldLongChange {
+ public:
+  HeldLongChange();
+  ~HeldLongChange();
+  HeldLongChange(const HeldLongChange&) = delete;
+  HeldLongChange& operator=(const HeldLongChange&) = delete;
+};
 
 // Runs queued events and paints `rounds` times; deferred deletes wait.
 void runQueuedEvents(int rounds = 4);

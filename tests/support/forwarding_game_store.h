@@ -25,6 +25,9 @@ class ForwardingGameStore : public GameStore {
   void addGame(const Game& game) override { _inner.addGame(game); }
   void updateGame(const Game& game) override { _inner.updateGame(game); }
   void deleteGame(const QString& gameId) override { _inner.deleteGame(gameId); }
+  [[nodiscard]] QCoro::Task<> deleteGameInBackground(QString gameId) override {
+    return _inner.deleteGameInBackground(std::move(gameId));
+  }
 
   std::vector<ShotRecord> loadShots(bool strict = false) override {
     return _inner.loadShots(strict);

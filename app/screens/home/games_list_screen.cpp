@@ -14,6 +14,7 @@
 #include "ui/theme.h"
 #include "ui/typography.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/long_change_notice.h"
 #include "widgets/painted_row_list.h"
 #include "widgets/refresh_scroll_area.h"
 
@@ -23,6 +24,8 @@
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 #include <qcoro/qcorotimer.h>
 
@@ -164,6 +167,7 @@ QCoro::Task<> GamesListScreen::_openSummary(Game game) {
 
 QCoro::Task<bool> GamesListScreen::confirmDelete(int row) {
   if (_deps.navigator == nullptr || !_games.contains(row)) co_return false;
+  if (LongChangeNotice::refuseWhileBusy(_deps.snackBars, AppLocale::s().dataChangeBusy())) co_return false;
   const Game game = _games.record(static_cast<size_t>(row));
   ConfirmDialogOptions options{.title = AppLocale::s().deleteGame(),
                                .message = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
@@ -173,15 +177,26 @@ QCoro::Task<bool> GamesListScreen::confirmDelete(int row) {
 }
 
 QCoro::Task<> GamesListScreen::_delete(Game game) {
+  QPointer<GamesListScreen> self(this);
+  // The deliveries' lists are rewritten on a worker thread; one long change at a time.
+  const AppStrings& s = AppLocale::s();
+  std::optional<LongChangeNotice> running =
+      LongChangeNotice::begin(_deps.snackBars, {.progress = s.deletingGame(), .refused = s.dataChangeBusy()});
+  if (!running) co_return;
   _games.removeKey(game.id);
   rebuild();
+  GameStore* store = &_store;
+  std::optional<std::runtime_error> failure;
   try {
-    _store.deleteGame(game.id);
+    QCoro::Task<> deleting = store->deleteGameInBackground(game.id);
+    co_await std::move(deleting);
   } catch (const std::exception& e) {
-    showDeleteFailed(_deps.snackBars, e);
-    _load();
+    failure.emplace(e.what());
   }
-  co_return;
+  running.reset();
+  if (!self || !failure) co_return;
+  showDeleteFailed(_deps.snackBars, *failure);
+  _load();
 }
 
 }  // namespace brumora

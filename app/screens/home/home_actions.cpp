@@ -18,6 +18,7 @@
 #include "ui/popup_route.h"
 #include "ui/snack_bar.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/long_change_notice.h"
 #include "widgets/painted_row_list.h"
 
 #include <QDebug>
@@ -142,6 +143,7 @@ QCoro::Task<> HomeScreen::_importData() {
   QPointer<HomeScreen> self(this);
   FileDialogs* dialogs = _deps.fileDialogs ? _deps.fileDialogs() : nullptr;
   if (dialogs == nullptr || !hasStores() || !_deps.importAllData) co_return;
+  if (LongChangeNotice::refuseWhileBusy(_deps.snackBars, AppLocale::s().dataChangeBusy())) co_return;
   FileDialogOptions options{.title = AppLocale::s().tooltipImport(),
                             .nameFilters = {QStringLiteral("JSON (*.json *.txt)")}};
   auto picking = dialogs->openFile(std::move(options));
@@ -149,15 +151,23 @@ QCoro::Task<> HomeScreen::_importData() {
   if (!chosen || !self) co_return;
   const AppStrings& s = AppLocale::s();
   QString error;
+  // The file is read on a worker thread and stored in one step; one long change at a time.
+  std::optional<LongChangeNotice> running =
+      LongChangeNotice::begin(_deps.snackBars, {.progress = s.importingData(), .refused = s.dataChangeBusy()});
+  if (!running) co_return;
   try {
     // Malformed sequences read as U+FFFD.
     QByteArray bytes = validUtf8(readImportFile(*chosen, kMaxImportBytes));
     if (isBlankImportText(bytes)) {
+      running.reset();
       showSnack(s.fileEmpty(), kImportSnackMs);
       co_return;
     }
     // The lists follow the stores' notices of the import; the classic teams are the shell's.
-    const ImportResult result = _deps.importAllData(std::move(bytes));
+    QCoro::Task<ImportResult> importing = _deps.importAllData(std::move(bytes));
+    const ImportResult result = co_await std::move(importing);
+    running.reset();
+    if (!self) co_return;
     if (_deps.onDataImported) _deps.onDataImported();
     auto teams = _loadTeams();
     co_await std::move(teams);
@@ -176,6 +186,7 @@ QCoro::Task<> HomeScreen::_importData() {
   } catch (const std::exception& e) {
     error = errorText(e);
   }
+  running.reset();
   if (!self) co_return;
   showSnack(importFailure(error), kErrorSnackMs);
 }
@@ -184,6 +195,7 @@ QCoro::Task<> HomeScreen::_deleteGame(Game game) {
   QPointer<HomeScreen> self(this);
   if (!_deps.navigator) co_return;
   const AppStrings& s = AppLocale::s();
+  if (LongChangeNotice::refuseWhileBusy(_deps.snackBars, s.dataChangeBusy())) co_return;
   auto route = makeAlertDialog({.title = s.deleteGame(),
                                 .message = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
                                 .negativeLabel = s.cancel(),
@@ -195,14 +207,25 @@ QCoro::Task<> HomeScreen::_deleteGame(Game game) {
   auto asking = _deps.navigator->push<bool>(std::move(route));
   const std::optional<bool> answer = co_await std::move(asking);
   if (!self || !answer.value_or(false) || !hasStores()) co_return;
+  // The deliveries' lists are rewritten on a worker thread; one long change at a time.
+  const AppStrings& now = AppLocale::s();
+  std::optional<LongChangeNotice> running =
+      LongChangeNotice::begin(_deps.snackBars, {.progress = now.deletingGame(), .refused = now.dataChangeBusy()});
+  if (!running) co_return;
   _games.removeKey(game.id);
   rebuildGames();
+  const std::shared_ptr<GameStore> store = _shown.store();
+  std::optional<QString> failure;
   try {
-    _shown.store()->deleteGame(game.id);
+    QCoro::Task<> deleting = store->deleteGameInBackground(game.id);
+    co_await std::move(deleting);
   } catch (const std::exception& e) {
-    showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
-    _loadGames();
+    failure = errorText(e);
   }
+  running.reset();
+  if (!self || !failure) co_return;
+  showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + *failure, kErrorSnackMs);
+  _loadGames();
 }
 
 QCoro::Task<> HomeScreen::_deleteTournament(Tournament tournament, int position) {

@@ -96,9 +96,9 @@ struct HomeScreenDeps {
   // After an import stored something: every list shown outside Home is read again (the team
   // lists of both disciplines); Home reads its own.
   std::function<void()> onDataImported{};
-  // Reads a whole-data file into the stores of both disciplines (required for the import);
-  // throws as the stores' import does.
-  std::function<ImportResult(QByteArray utf8)> importAllData{};
+  // Reads a whole-data file into the stores of both disciplines (required for the import), with
+  // the window answering meanwhile; throws as the stores' import does.
+  std::function<QCoro::Task<ImportResult>(QByteArray utf8)> importAllData{};
 
   // The discipline of that kind among `disciplines`; null when it is not there.
   [[nodiscard]] const Discipline* disciplineOf(GameDiscipline kind) const;

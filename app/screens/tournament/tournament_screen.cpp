@@ -20,6 +20,7 @@
 #include "ui/theme.h"
 #include "ui/until_destroyed.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/long_change_notice.h"
 #include "widgets/painted_row_list.h"
 
 #include <QBoxLayout>
@@ -547,21 +548,30 @@ QCoro::Task<> TournamentScreen::_deleteGame(Game game) {
   if (!_deps.navigator) co_return;
   QPointer<TournamentScreen> self(this);
   const AppStrings& s = AppLocale::s();
+  if (LongChangeNotice::refuseWhileBusy(_deps.snackBars, s.dataChangeBusy())) co_return;
   ConfirmDialogOptions question{.title = s.deleteGame(),
                                 .message = game.redTeamName + QStringLiteral(" vs ") + game.yellowTeamName,
                                 .confirmLabel = s.delete_()};
   QCoro::Task<bool> asking = showConfirmDialog(*_deps.navigator, std::move(question));
   const bool confirmed = co_await asking;
   if (!self || !confirmed) co_return;
+  // The deliveries' lists are rewritten on a worker thread; one long change at a time.
+  const AppStrings& now = AppLocale::s();
+  std::optional<LongChangeNotice> running =
+      LongChangeNotice::begin(_deps.snackBars, {.progress = now.deletingGame(), .refused = now.dataChangeBusy()});
+  if (!running) co_return;
   std::erase_if(_games, [&](const Game& g) { return g.id == game.id; });
   _rebuild();
   QString failure;
+  GameStore* store = _deps.store;
   try {
-    _deps.store->deleteGame(game.id);
+    QCoro::Task<> deleting = store->deleteGameInBackground(game.id);
+    co_await std::move(deleting);
   } catch (const std::exception& e) {
     failure = reasonOf(e);
   }
-  if (failure.isEmpty()) co_return;
+  running.reset();
+  if (!self || failure.isEmpty()) co_return;
   _showSnack(s.deleteFailed() + QStringLiteral(": ") + failure);
   QCoro::Task<> loading = _load();
   co_await std::move(loading);

@@ -1,6 +1,9 @@
 #include "screens/home/home_screen.h"
 
 #include "home_test_support.h"
+#include "l10n/app_locale.h"
+#include "storage/long_store_work.h"
+#include "widgets/long_change_notice.h"
 #include "widgets/painted_row_list.h"
 
 #include <QDir>
@@ -164,6 +167,43 @@ TEST(HomeGallery, RendersAnImportThatSkippedRecords) {
             out + QStringLiteral("/home_import_skipped_%1_%2_%3.png")
                       .arg(lang, brightness == Brightness::dark ? "dark" : "light")
                       .arg(width)));
+      }
+    }
+  }
+}
+
+// A deletion refused while another long change runs, and the progress of one, in a narrow
+// window: build/tests/screens/home/home_long_change_*.png
+TEST(HomeGallery, RendersALongChangeRefusedAndItsProgress) {
+  const QString out = QCoreApplication::applicationDirPath();
+  for (const char* lang : {"ru", "en"}) {
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+      testing::ScopedTheme theme(brightness);
+      const QString suffix =
+          QStringLiteral("_%1_%2.png").arg(lang, brightness == Brightness::dark ? "dark" : "light");
+      HomeWindow w(QString::fromLatin1(lang), QSize(400, 700));
+      theme.on(w.root());
+      fill(w);
+      HomeScreen* home = w.open();
+      const test::HeldLongChange holding;
+      {
+        std::optional<LongStoreWork::Claim> elsewhere = LongStoreWork::claim();
+        ASSERT_TRUE(elsewhere.has_value());
+        const QRect del = home->gameTiles().buttons(0, home->gameList()->rowRect(0))[0].rect;
+        QTest::mouseClick(home->gameList(), Qt::LeftButton, {}, del.center());
+        QTest::mouseMove(&w.root(), QPoint(399, 699));
+        settle();
+        ASSERT_FALSE(w.snackMessage().isEmpty());
+        ASSERT_TRUE(w.root().grab().save(out + QStringLiteral("/home_long_change_refused") + suffix));
+      }
+      w.root().snackBars().hideCurrentSnackBar();
+      settle();
+      {
+        std::optional<LongChangeNotice> running = LongChangeNotice::begin(
+            &w.root().snackBars(), {.progress = AppLocale::s().importingData(), .refused = {}});
+        ASSERT_TRUE(running.has_value());
+        settle();
+        ASSERT_TRUE(w.root().grab().save(out + QStringLiteral("/home_long_change_progress") + suffix));
       }
     }
   }

@@ -76,6 +76,8 @@ DataPaths Stores::paths() const {
 
 void Stores::breakGamesWrites(const QString& file) const {
   QDir(dir.path()).mkpath(file + QStringLiteral(".tmp/blocked"));
+  // A list's text written ahead of its change goes beside it under this name.
+  QDir(dir.path()).mkpath(file + QStringLiteral(".ahead/blocked"));
 }
 
 void Stores::breakExports() const {
@@ -113,7 +115,8 @@ HomeScreenDeps HomeWindow::deps() {
           .pickTeam = pickTeam,
           .openers = &appScreenOpeners(),
           .importAllData = [this](QByteArray utf8) {
-            return stores.classic->importAllDataFromJson(std::move(utf8), *stores.dm);
+            if (importHook) return importHook(std::move(utf8));
+            return stores.classic->importAllDataFromJsonInBackground(std::move(utf8), stores.dm.get());
           }};
 }
 

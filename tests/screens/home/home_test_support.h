@@ -16,6 +16,7 @@
 #include "services/discipline_service.h"
 #include "services/export/export_service.h"
 #include "storage/data_paths.h"
+#include "storage/import_result.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
 #include "support/event_loop.h"
@@ -96,6 +97,8 @@ class HomeWindow {
   OpenGameHook openGame;
   OpenTournamentHook openTournament;
   PickTeamHook pickTeam;
+  // Takes the place of the stores' import when set (a test holds it at a step).
+  std::function<QCoro::Task<ImportResult>(QByteArray)> importHook;
   std::vector<std::vector<Team>> handedTeams;
   HomeScreen* home = nullptr;
 

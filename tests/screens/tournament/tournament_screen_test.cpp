@@ -9,6 +9,7 @@
 #include "screens/tournament/tournament_teams_stats_screen.h"
 #include "screens/tournament/tracked_team_change.h"
 #include "storage/game_store.h"
+#include "storage/long_store_work.h"
 #include "ui/busy_indicator.h"
 #include "ui/dialog.h"
 #include "ui/popup_route.h"
@@ -117,6 +118,29 @@ TEST_P(TournamentTwins, DeletingTheNewestKeepsTheOtherNumbers) {
   EXPECT_EQ(numbers(screen), (QStringList{"#2", "#1"}));
   EXPECT_EQ(screen->header()->metrics().first()->value(), "2");
   for (const Game& g : storedGames()) EXPECT_NE(g.id, "g3");
+}
+
+// While another deletion or import runs, the page's delete asks nothing and says why; once it
+// has ended, the same button asks again.
+TEST_P(TournamentTwins, ADeleteWhileAnotherLongChangeRunsIsRefused) {
+  storeThreeGames();
+  const Tournament t = h.storeTournament(isDm());
+  auto* screen = h.open(isDm(), t, storedGames());
+  settle();
+  {
+    const HeldLongChange holding;
+    std::optional<LongStoreWork::Claim> elsewhere = LongStoreWork::claim();
+    ASSERT_TRUE(elsewhere.has_value());
+    clickButton(screen, 0, TournamentGameAction::remove);
+    settle();
+    EXPECT_EQ(qobject_cast<PopupRoute*>(h.current()), nullptr);
+    EXPECT_EQ(h.snack(), QStringLiteral("Wait until the deletion or import under way has finished"));
+    EXPECT_EQ(numbers(screen), (QStringList{"#3", "#2", "#1"}));
+    EXPECT_EQ(storedGames().size(), 4u);
+  }
+  clickButton(screen, 0, TournamentGameAction::remove);
+  settle();
+  EXPECT_NE(qobject_cast<PopupRoute*>(h.current()), nullptr);
 }
 
 // A long tournament: the page is scrolled down to its middle.

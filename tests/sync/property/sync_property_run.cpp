@@ -201,30 +201,38 @@ class World {
 };
 
 void World::seedSecondAccount() {
-  // The second account keeps a team and a tournament of its own, so that signing in to it with
-  // another account's data on the device asks the question.
-  const Team team{.id = QStringLiteral("tB"), .name = QStringLiteral("Comets"),
-                  .players = {Player{QStringLiteral("Ada"), QStringLiteral("Moss"), 1},
-                              Player{QStringLiteral("Bo"), QStringLiteral("Lind"), 2}}};
+  // The second account keeps a team and a tournament of its own, sent by a device of its own, so
+  // that signing in to it with another account's data on the device asks the question.
+  Installation other;
+  other.name = QStringLiteral("pc-b");
+  other.open(server.baseAddress());
+  const QString token = QStringLiteral("tok-b");
+  backend.addSession(token, kAccountB);
+  json::Object reply;
+  reply["session_token"] = json::str(token);
+  reply["tg_user_id"] = json::str(kAccountB);
+  reply["username"] = json::str(QStringLiteral("coach_b"));
+  test::awaitTask(signInTask(&other.context->auth(), std::move(reply), other.name));
+  Team team{.id = QStringLiteral("tB"), .name = QStringLiteral("Comets"), .players = {}};
+  for (int p = 0; p < 4; ++p) {
+    team.players.append(Player{QStringLiteral("B%1").arg(p), QStringLiteral("M%1").arg(p), p + 1});
+  }
+  other.classic->teams().put(team);
   Tournament cup;
   cup.id = QStringLiteral("nB");
   cup.name = QStringLiteral("Winter Cup");
   cup.createdAt = kCreated;
-  const auto put = [this](const QString& key, const char* kind, json::Object data, const Fields& fields) {
-    json::Object item;
-    item["key"] = json::str(key);
-    item["kind"] = kind;
-    item["discipline"] = "classic";
-    item["updated_at"] = model.now - 5000;
-    item["etag"] = json::etagOf(json::Value(data));
-    item["deleted"] = false;
-    item["data"] = std::move(data);
-    backend.store(kAccountB, std::move(item));
-    model.backend[kAccountB][key] = ServerItem{.data = fields, .updatedAt = model.now - 5000};
+  other.games().addTournament(cup);
+  const SyncReport report = test::awaitTask(other.context->cloudSync().syncNow());
+  if (report.result) throw Failure{QStringLiteral("setup: the second account's device could not send its data")};
+  const auto known = [this](const QString& key, const Fields& fields) {
+    const std::int64_t at = json::integer(backend.entities.value(kAccountB).value(key), "updated_at", 0);
+    model.backend[kAccountB][key] = ServerItem{.data = fields, .updatedAt = at};
     model.allowed[kAccountB].insert(key);
   };
-  put(QStringLiteral("team:classic:tB"), "team", team.toJson(), teamFields(team));
-  put(QStringLiteral("tournament:nB"), "tournament", cup.toJson(), tournamentFields(cup));
+  known(QStringLiteral("team:classic:tB"), teamFields(team));
+  known(QStringLiteral("tournament:nB"), tournamentFields(cup));
+  other.close();
 }
 
 SyncReport World::runActual(int i) { return test::awaitTask(dev[i].context->cloudSync().syncNow()); }
@@ -238,6 +246,20 @@ void World::expectRun(int i, const SyncReport& actual, const RunOutcome& expecte
                       .arg(expected.result, found)};
   }
   if (!expected.result.isEmpty()) reached.insert(QStringLiteral("run ended ") + expected.result);
+  const RunCounts& n = expected.counts;
+  if (actual.pushed != n.pushed || actual.pulled != n.pulled || actual.deleted != n.deleted) {
+    throw Failure{QStringLiteral("run counts: %1 on device %2: pushed %3, pulled %4, deleted %5; the rules: %6, %7, %8")
+                      .arg(what)
+                      .arg(i)
+                      .arg(actual.pushed)
+                      .arg(actual.pulled)
+                      .arg(actual.deleted)
+                      .arg(n.pushed)
+                      .arg(n.pulled)
+                      .arg(n.deleted)};
+  }
+  if (n.pulled > 0) reached.insert(QStringLiteral("pulled"));
+  if (n.deleted > 0) reached.insert(QStringLiteral("deletion applied"));
   const bool asked = dev[i].context->cloudSync().decision().has_value();
   if (asked != expected.decision) {
     throw Failure{QStringLiteral("question: %1 on device %2: the rules %3 the account question")
@@ -264,6 +286,7 @@ void World::signIn(int i, const QString& account) {
   // The sign-in's own run, and this one after it.
   const SyncReport report = runActual(i);
   model.signIn(i, account);
+  (void)model.run(i);
   expectRun(i, report, model.run(i), QStringLiteral("sign-in to %1").arg(account));
 }
 

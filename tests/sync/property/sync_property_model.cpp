@@ -20,12 +20,12 @@ std::vector<Action> generateActions(std::uint64_t seed) {
     int weight;
   };
   static const Weight kWeights[] = {
-      {ActionKind::newGame, 8},       {ActionKind::deliver, 20},        {ActionKind::undo, 8},
+      {ActionKind::newGame, 8},       {ActionKind::deliver, 18},        {ActionKind::undo, 8},
       {ActionKind::correct, 4},       {ActionKind::finish, 3},          {ActionKind::deleteGame, 5},
       {ActionKind::newTeam, 3},       {ActionKind::editTeam, 6},        {ActionKind::newTournament, 3},
       {ActionKind::renameTournament, 4}, {ActionKind::pickTracked, 4}, {ActionKind::saveTactic, 3},
-      {ActionKind::run, 18},          {ActionKind::failingRun, 4},      {ActionKind::restart, 3},
-      {ActionKind::switchAccount, 4},
+      {ActionKind::run, 14},          {ActionKind::failingRun, 4},      {ActionKind::restart, 3},
+      {ActionKind::switchAccount, 4}, {ActionKind::runUnderEdit, 6},
   };
   const int length = 40 + d.below(41);
   std::vector<Action> out;
@@ -121,6 +121,15 @@ struct WorldModel::Cycle {
   Fault fault;
   RunCounts counts;
   std::vector<QString> fetch;
+  // The device's records as the run read them at its start (again after the first run's apply).
+  QMap<QString, Fields> entities;
+  RunHook* hook = nullptr;
+  // The run has come to the manifest (false) or the fetch (true).
+  void reach(bool fetching) {
+    if (hook == nullptr || hook->fired || hook->atFetch != fetching) return;
+    hook->fired = true;
+    hook->edit();
+  }
   [[nodiscard]] QMap<QString, ServerItem>& server(WorldModel& w) const { return w.backend[account]; }
   void addFetch(const QString& key) {
     if (std::find(fetch.begin(), fetch.end(), key) == fetch.end()) fetch.push_back(key);
@@ -192,8 +201,8 @@ void WorldModel::pushOnce(Cycle& c, std::vector<QString> keys, std::vector<QStri
     const Entry& e = c.s.entries.at(key);
     if (e.deleted) {
       sent.push_back({key, ServerItem{.data = std::nullopt, .updatedAt = e.updatedAt}});
-    } else if (c.d.local.contains(key)) {
-      sent.push_back({key, ServerItem{.data = c.d.local.value(key), .updatedAt = e.updatedAt}});
+    } else if (c.entities.contains(key)) {
+      sent.push_back({key, ServerItem{.data = c.entities.value(key), .updatedAt = e.updatedAt}});
     }
   }
   if (sent.empty()) return;
@@ -241,7 +250,7 @@ void WorldModel::push(Cycle& c) {
   }
 }
 
-void WorldModel::apply(Cycle& c, const std::vector<QString>& keys) {
+bool WorldModel::apply(Cycle& c, const std::vector<QString>& keys) {
   QMap<QString, ServerItem>& server = c.server(*this);
   std::vector<QString> written;
   for (const QString& key : keys) {
@@ -278,20 +287,22 @@ void WorldModel::apply(Cycle& c, const std::vector<QString>& keys) {
                              .updatedAt = item.updatedAt, .dirty = false, .deleted = false,
                              .shots = shotsEntry(key, c.d.local.value(key))};
   }
+  return !written.empty();
 }
 
 void WorldModel::firstRun(Cycle& c) {
+  c.reach(false);
   if (c.fault == Fault::manifestFails) throw RunFailed{};
   const QMap<QString, ServerItem> server = c.server(*this);
   std::vector<QString> fetch, compare, serverDeleted;
   for (auto it = server.cbegin(); it != server.cend(); ++it) {
     const QString& key = it.key();
     const ServerItem& item = it.value();
-    if (c.d.local.contains(key)) {
+    if (c.entities.contains(key)) {
       Entry& e = c.s.entries.at(key);
       if (!item.data) {
         serverDeleted.push_back(key);
-      } else if (item.etag() == digestOf(c.d.local.value(key))) {
+      } else if (item.etag() == digestOf(c.entities.value(key))) {
         e.dirty = false;
         e.deleted = false;
         e.base = item.etag();
@@ -307,14 +318,14 @@ void WorldModel::firstRun(Cycle& c) {
     } else if (!item.data) {
       c.s.entries[key] = Entry{.base = std::nullopt, .server = item.etag(), .updatedAt = item.updatedAt,
                                .dirty = false, .deleted = true, .shots = std::nullopt};
-    } else if (c.d.tombstones.contains(key)) {
+    } else if (c.d.tombstones.contains(key) && !c.d.local.contains(key)) {
       c.s.entries[key] = Entry{.base = std::nullopt, .server = item.etag(), .updatedAt = now, .dirty = true,
                                .deleted = true, .shots = std::nullopt};
     } else {
       fetch.push_back(key);
     }
   }
-  for (auto it = c.d.local.cbegin(); it != c.d.local.cend(); ++it) {
+  for (auto it = c.entities.cbegin(); it != c.entities.cend(); ++it) {
     if (server.contains(it.key())) continue;
     Entry& e = c.s.entries.at(it.key());
     e.dirty = true;
@@ -323,9 +334,10 @@ void WorldModel::firstRun(Cycle& c) {
   }
   std::vector<QString> collected = serverDeleted;
   if (!compare.empty() || !fetch.empty()) {
+    c.reach(true);
     if (c.fault == Fault::getFails) throw RunFailed{};
     for (const QString& key : compare) {
-      if (shotsOf(key, server.value(key).data.value_or(Fields{})) >= shotsOf(key, c.d.local.value(key))) {
+      if (shotsOf(key, server.value(key).data.value_or(Fields{})) >= shotsOf(key, c.entities.value(key))) {
         collected.push_back(key);
       } else {
         Entry& e = c.s.entries.at(key);
@@ -336,12 +348,13 @@ void WorldModel::firstRun(Cycle& c) {
     collected.insert(collected.end(), fetch.begin(), fetch.end());
   }
   // The deletions are applied as they are; fetched items through the same rule.
-  apply(c, collected);
+  if (apply(c, collected)) c.entities = c.d.local;
   c.s.migrated = true;
 }
 
 void WorldModel::normal(Cycle& c) {
   push(c);
+  c.reach(false);
   if (c.fault == Fault::manifestFails) throw RunFailed{};
   const QMap<QString, ServerItem> server = c.server(*this);
   for (auto it = server.cbegin(); it != server.cend(); ++it) {
@@ -362,13 +375,14 @@ void WorldModel::normal(Cycle& c) {
   }
   bool marked = false;
   for (auto& [key, e] : c.s.entries) {
-    if (e.deleted || e.dirty || server.contains(key) || !c.d.local.contains(key)) continue;
+    if (e.deleted || e.dirty || server.contains(key) || !c.entities.contains(key)) continue;
     e.dirty = true;
     e.updatedAt = bumped(e.updatedAt, now);
     marked = true;
   }
   if (marked) push(c);
   if (c.fetch.empty()) return;
+  c.reach(true);
   if (c.fault == Fault::getFails) throw RunFailed{};
   apply(c, c.fetch);
 }
@@ -393,7 +407,7 @@ bool WorldModel::hasUnsent(int device) const {
   return false;
 }
 
-RunOutcome WorldModel::run(int device, Fault fault) {
+RunOutcome WorldModel::run(int device, Fault fault, RunHook* hook) {
   DeviceModel& d = devices[device];
   RunOutcome out;
   if (!d.signedIn) {
@@ -435,7 +449,8 @@ RunOutcome WorldModel::run(int device, Fault fault) {
     out.result = QStringLiteral("suspicious_snapshot");
     return out;
   }
-  Cycle c{.d = d, .s = s, .account = account, .fault = fault, .counts = {}, .fetch = {}};
+  Cycle c{.d = d, .s = s, .account = account, .fault = fault, .counts = {}, .fetch = {}, .entities = d.local,
+          .hook = hook};
   try {
     if (!c.s.migrated) firstRun(c);
     normal(c);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -37,6 +38,7 @@ enum class ActionKind : char {
   failingRun = 'F',    // a run whose push, manifest or fetch the back end fails
   restart = 's',       // the program started again over the same folder (and its start-up run)
   switchAccount = 'w', // sign out, sign in to the other account, the account question answered
+  runUnderEdit = 'R',  // a run during which the user edits on the same device (at its manifest or fetch)
 };
 
 struct Action {
@@ -123,6 +125,14 @@ struct RunOutcome {
   bool hasUnsent = false;
 };
 
+// An edit the user makes while a run waits for the back end: at its first manifest, or at its
+// first fetch.
+struct RunHook {
+  bool atFetch = false;
+  std::function<void()> edit;
+  bool fired = false;
+};
+
 class WorldModel {
  public:
   DeviceModel devices[2];
@@ -137,7 +147,7 @@ class WorldModel {
   void userDelete(int device, const QString& key);
 
   // One run of a signed-in device, by the rules.
-  RunOutcome run(int device, Fault fault = Fault::none);
+  RunOutcome run(int device, Fault fault = Fault::none, RunHook* hook = nullptr);
   // The account question's answers.
   RunOutcome acceptTransfer(int device);
   // Whether "Don't transfer" is offered (no unsent changes); when so, the device is emptied, the
@@ -155,7 +165,7 @@ class WorldModel {
                                 const DeviceModel& d, bool withDeletions) const;
   void push(Cycle& c);
   void pushOnce(Cycle& c, std::vector<QString> keys, std::vector<QString>& retry);
-  void apply(Cycle& c, const std::vector<QString>& keys);
+  bool apply(Cycle& c, const std::vector<QString>& keys);
   void firstRun(Cycle& c);
   void normal(Cycle& c);
 };

@@ -166,6 +166,8 @@ class World {
   }
 
   void play(const Action& a);
+  // One action without the clock's tick; whether it did anything.
+  bool perform(const Action& a);
   void finalExchange();
   void check() const;
 
@@ -476,11 +478,14 @@ bool World::finish(int i, Draw& d) {
 
 void World::play(const Action& a) {
   tick();
+  if (perform(a)) reached.insert(QString(QChar::fromLatin1(static_cast<char>(a.kind))));
+}
+
+bool World::perform(const Action& a) {
   const int i = a.device;
   Draw d(a.seed);
   Installation& inst = dev[i];
   DeviceModel& m = model.devices[i];
-  const QString tag = QString(QChar::fromLatin1(static_cast<char>(a.kind)));
   bool did = true;
   switch (a.kind) {
     case ActionKind::newGame: {
@@ -672,8 +677,70 @@ void World::play(const Action& a) {
       }
       break;
     }
+    case ActionKind::runUnderEdit: {
+      if (!m.signedIn) {
+        did = false;
+        break;
+      }
+      static const ActionKind kEdits[] = {ActionKind::newGame,       ActionKind::deliver,       ActionKind::undo,
+                                          ActionKind::correct,       ActionKind::finish,        ActionKind::deleteGame,
+                                          ActionKind::editTeam,      ActionKind::renameTournament, ActionKind::pickTracked,
+                                          ActionKind::saveTactic};
+      const bool atFetch = d.chance(50);
+      const Action edit{.kind = kEdits[d.below(int(std::size(kEdits)))], .device = i,
+                        .seed = static_cast<std::uint32_t>(d.next())};
+      const QString path = atFetch ? QStringLiteral("/sync/v3/get") : QStringLiteral("/sync/v3/manifest");
+      bool fired = false;
+      bool edited = false;
+      std::optional<Failure> failure;
+      QMap<QString, Fields> localAfter;
+      QSet<QString> tombstonesAfter;
+      backend.alterReply = [&](const test::FakeRequest& request, test::FakeReply&) {
+        if (fired || request.path != path) return;
+        fired = true;
+        // The user's edit lands while the run waits for this answer; the model takes it at the
+        // same step of its run.
+        const DeviceModel before = model.devices[i];
+        try {
+          edited = perform(edit);
+        } catch (const Failure& f) {
+          failure = f;
+        } catch (const std::exception& e) {
+          failure = Failure{QStringLiteral("threw: ") + QString::fromUtf8(e.what())};
+        }
+        localAfter = model.devices[i].local;
+        tombstonesAfter = model.devices[i].tombstones;
+        model.devices[i].local = before.local;
+        model.devices[i].tombstones = before.tombstones;
+      };
+      SyncReport report;
+      try {
+        report = runActual(i);
+      } catch (...) {
+        backend.alterReply = nullptr;
+        throw;
+      }
+      backend.alterReply = nullptr;
+      if (failure) throw *failure;
+      RunHook hook{.atFetch = atFetch, .edit = [&] {
+                     if (!fired) return;
+                     model.devices[i].local = localAfter;
+                     model.devices[i].tombstones = tombstonesAfter;
+                   }};
+      const RunOutcome expected = model.run(i, Fault::none, &hook);
+      if (hook.fired != fired) {
+        throw Failure{QStringLiteral("requests: the run on device %1 %2 %3; the rules %4")
+                          .arg(i)
+                          .arg(fired ? QStringLiteral("asked for") : QStringLiteral("never asked for"), path)
+                          .arg(hook.fired ? QStringLiteral("ask for it") : QStringLiteral("do not"))};
+      }
+      if (edited) reached.insert(QStringLiteral("edit during a run at ") + path);
+      expectRun(i, report, expected, QStringLiteral("a run with an edit at ") + path);
+      did = edited;
+      break;
+    }
   }
-  if (did) reached.insert(tag);
+  return did;
 }
 
 QMap<QString, Fields> World::localOf(int i) const {

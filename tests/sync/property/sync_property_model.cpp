@@ -14,26 +14,29 @@ std::uint64_t Draw::next() { return mixed(_s += 0x9E3779B97F4A7C15ULL); }
 
 std::vector<Action> generateActions(std::uint64_t seed) {
   Draw d(seed);
-  // Weights of the action kinds, in percent.
+  // Weights of the action kinds.
   struct Weight {
     ActionKind kind;
     int weight;
   };
   static const Weight kWeights[] = {
-      {ActionKind::newGame, 8},       {ActionKind::deliver, 18},        {ActionKind::undo, 8},
+      {ActionKind::newGame, 8},       {ActionKind::deliver, 15},        {ActionKind::undo, 8},
       {ActionKind::correct, 4},       {ActionKind::finish, 3},          {ActionKind::deleteGame, 5},
       {ActionKind::newTeam, 3},       {ActionKind::editTeam, 6},        {ActionKind::newTournament, 3},
       {ActionKind::renameTournament, 4}, {ActionKind::pickTracked, 4}, {ActionKind::saveTactic, 3},
-      {ActionKind::run, 14},          {ActionKind::failingRun, 4},      {ActionKind::restart, 3},
-      {ActionKind::switchAccount, 4}, {ActionKind::runUnderEdit, 6},
+      {ActionKind::run, 13},          {ActionKind::failingRun, 4},      {ActionKind::restart, 3},
+      {ActionKind::switchAccount, 4}, {ActionKind::runUnderEdit, 6}, {ActionKind::openReview, 3},
+      {ActionKind::saveReview, 4},
   };
+  int total = 0;
+  for (const Weight& w : kWeights) total += w.weight;
   const int length = 40 + d.below(41);
   std::vector<Action> out;
   for (int i = 0; i < length; ++i) {
     Action a;
     a.seed = static_cast<std::uint32_t>(d.next());
     a.device = d.below(2);
-    int roll = d.below(100);
+    int roll = d.below(total);
     for (const Weight& w : kWeights) {
       if (roll < w.weight) {
         a.kind = w.kind;

@@ -39,6 +39,8 @@ enum class ActionKind : char {
   restart = 's',       // the program started again over the same folder (and its start-up run)
   switchAccount = 'w', // sign out, sign in to the other account, the account question answered
   runUnderEdit = 'R',  // a run during which the user edits on the same device (at its manifest or fetch)
+  openReview = 'v',    // a delivery's editor opened in the game's review, and left open
+  saveReview = 'V',    // the open review's editor: a note typed and "Done" pressed
 };
 
 struct Action {

@@ -9,6 +9,9 @@
 #include "models/tactic_board.h"
 #include "models/team.h"
 #include "models/tournament.h"
+#include "board/shot_details_dialog.h"
+#include "board/shot_details_parts.h"
+#include "l10n/app_locale.h"
 #include "net/backend_settings.h"
 #include "platform/fake_clock.h"
 #include "platform/memory_secret_store.h"
@@ -22,7 +25,16 @@
 #include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "screens/review/review_screen.h"
+#include "screens/review/review_selector_row.h"
+#include "ui/app_navigator.h"
+#include "ui/app_root.h"
 #include "ui/motion.h"
+#include "ui/route.h"
+#include "ui/snack_bar.h"
+
+#include <QPointer>
+#include <QTest>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -136,6 +148,25 @@ struct Installation {
   [[nodiscard]] GameStore& games() const { return classic->gameStore(); }
 };
 
+// A game's review in a window of its own, with a delivery's editor open on it.
+struct OpenReview {
+  QString key;
+  int end = 0;
+  int shot = 0;
+  FakeClock clock;
+  std::unique_ptr<AppRoot> root;
+  std::optional<RouteFuture<std::any>> future;
+  QPointer<GameReviewScreen> screen;
+
+  [[nodiscard]] ShotDetailsDialog* dialog() const { return root->findChild<ShotDetailsDialog*>(); }
+  ~OpenReview() {
+    if (!root) return;
+    while (root->navigator().canPop()) root->navigator().pop();
+    test::settle();
+    root.reset();
+  }
+};
+
 QCoro::Task<> signInTask(AuthService* auth, json::Object reply, QString device) {
   (void)co_await auth->applyLoginResponse(std::move(reply), std::move(device));
 }
@@ -162,6 +193,7 @@ class World {
     }
   }
   ~World() {
+    for (auto& r : reviews) r.reset();
     for (Installation& d : dev) d.close();
   }
 
@@ -188,6 +220,8 @@ class World {
   [[nodiscard]] QMap<QString, std::optional<Fields>> backendOf(const QString& account) const;
   [[nodiscard]] QStringList keysOf(int i, const QString& prefix) const;
 
+  bool openReview(int i, Draw& d);
+  bool saveReview(int i, Draw& d);
   bool deliver(int i, Draw& d);
   bool undo(int i, Draw& d);
   bool correct(int i, Draw& d);
@@ -196,6 +230,8 @@ class World {
   test::FakeHttpServer server;
   test::FakeBackend backend{server};
   Installation dev[2];
+  // Closed before the installations they read.
+  std::unique_ptr<OpenReview> reviews[2];
   WorldModel model;
   // Keys a user deleted on either device.
   QSet<QString> deletedByUser;
@@ -354,6 +390,85 @@ std::optional<std::pair<int, int>> lastDelivery(const Fields& game) {
 QString pick(const QStringList& keys, Draw& d) { return keys.isEmpty() ? QString() : keys.at(d.below(int(keys.size()))); }
 
 QString idOf(const QString& key) { return key.mid(key.lastIndexOf(QLatin1Char(':')) + 1); }
+
+bool World::openReview(int i, Draw& d) {
+  if (reviews[i]) return false;
+  QStringList deliveries;
+  for (const QString& key : keysOf(i, QStringLiteral("game:"))) {
+    const Fields& f = model.devices[i].local[key];
+    for (auto it = f.cbegin(); it != f.cend(); ++it) {
+      if (it.key().startsWith(QLatin1String("shot "))) deliveries << key + QLatin1Char('|') + it.key();
+    }
+  }
+  const QString chosen = pick(deliveries, d);
+  if (chosen.isEmpty()) return false;
+  auto review = std::make_unique<OpenReview>();
+  review->key = chosen.section(QLatin1Char('|'), 0, 0);
+  const QString field = chosen.section(QLatin1Char('|'), 1);
+  review->end = field.mid(5, 2).toInt();
+  review->shot = field.mid(8, 2).toInt();
+  const QString id = idOf(review->key);
+  GameStore& store = dev[i].games();
+  Game game;
+  for (const Game& g : store.loadGames(true)) {
+    if (g.id == id) game = g;
+  }
+  auto shots = std::make_shared<std::vector<ShotRecord>>(store.loadShotsOfGames({id}));
+  review->root = std::make_unique<AppRoot>(review->clock);
+  review->root->resize(420, 820);
+  review->root->show();
+  (void)review->root->navigator().push(std::make_unique<PageRoute>(new QWidget, QStringLiteral("opener")));
+  test::settle();
+  review->future.emplace(GameReviewScreen::open(
+      review->root->navigator(),
+      {.storage = borrowedStore(store), .discipline = GameDiscipline::classic, .game = game, .shots = shots,
+       .teams = {}, .targetBoardBottom = 0, .positions = std::nullopt, .readOnly = false, .openAtLastShot = false},
+      ReviewScreenEnv{.snackBars = &review->root->snackBars()}));
+  test::settle();
+  review->screen = qobject_cast<GameReviewScreen*>(review->root->navigator().currentRoute()->view());
+  if (review->screen.isNull()) throw Failure{QStringLiteral("review: the review of %1 did not open").arg(review->key)};
+  ReviewSelectorRow* ends = review->screen->endRow();
+  QTest::mouseClick(ends->strip(), Qt::LeftButton, {}, ends->strip()->cellRect(review->end).center());
+  test::settle();
+  // What a long press on the delivery's cell opens.
+  QCoro::Task<> editing = review->screen->editShot(review->shot);
+  (void)editing;
+  test::settle();
+  if (review->dialog() == nullptr) {
+    throw Failure{QStringLiteral("review: no editor opened on %1, end %2, shot %3").arg(review->key).arg(review->end).arg(review->shot)};
+  }
+  reviews[i] = std::move(review);
+  return true;
+}
+
+bool World::saveReview(int i, Draw& d) {
+  if (!reviews[i]) return false;
+  OpenReview& review = *reviews[i];
+  ShotDetailsDialog* dialog = review.dialog();
+  if (dialog == nullptr) throw Failure{QStringLiteral("review: the editor left open on device %1 closed by itself").arg(i)};
+  const QString note = QStringLiteral("r%1").arg(d.below(1000));
+  dialog->noteField()->setText(note);
+  QTest::mouseClick(dialog->doneButton(), Qt::LeftButton);
+  test::settle();
+  // The edit goes onto the delivery as stored now, or nowhere when it is gone; the user is told.
+  Fields fields = model.devices[i].local.value(review.key);
+  const QString field = shotField(review.end, review.shot);
+  if (model.devices[i].local.contains(review.key) && fields.contains(field)) {
+    fields[field] = note;
+    model.userWrite(i, review.key, fields);
+    reached.insert(QStringLiteral("review edit stored"));
+  } else {
+    const QString told = review.root->snackBars().currentMessage();
+    const AppStrings& s = AppLocale::s();
+    if (told != s.shotRemovedElsewhere() && told != s.gameRemovedElsewhere()) {
+      throw Failure{QStringLiteral("review: the edited delivery %1 %2 is gone and the user was told \"%3\"")
+                        .arg(review.key, field, told)};
+    }
+    reached.insert(QStringLiteral("review edit of a removed delivery"));
+  }
+  reviews[i].reset();
+  return true;
+}
 
 bool World::deliver(int i, Draw& d) {
   QStringList games;
@@ -654,6 +769,8 @@ bool World::perform(const Action& a) {
       break;
     }
     case ActionKind::restart: {
+      // The program's end discards an open editor.
+      reviews[i].reset();
       inst.close();
       inst.open(server.baseAddress());
       if (m.signedIn) {
@@ -677,6 +794,8 @@ bool World::perform(const Action& a) {
       }
       break;
     }
+    case ActionKind::openReview: did = openReview(i, d); break;
+    case ActionKind::saveReview: did = saveReview(i, d); break;
     case ActionKind::runUnderEdit: {
       if (!m.signedIn) {
         did = false;

@@ -478,12 +478,13 @@ bool World::deliver(int i, Draw& d) {
   const QString key = pick(games, d);
   if (key.isEmpty()) return false;
   const QString id = idOf(key);
-  const int count = 1 + d.below(3);
+  // Mostly one or a few deliveries; now and then the rest of the end, which stores its score.
+  const int count = d.chance(20) ? kShotsPerEnd : 1 + d.below(3);
   bool any = false;
   for (int n = 0; n < count; ++n) {
     Fields fields = model.devices[i].local.value(key);
     const auto [end, shot] = nextDelivery(fields);
-    if (end > kEnds) break;
+    if (end > kEnds || (n > 0 && shot == 1)) break;
     // As the live screen: the game must still be stored.
     if (!dev[i].games().holdsGame(id)) break;
     ShotRecord record;

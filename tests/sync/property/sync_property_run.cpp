@@ -45,7 +45,13 @@
 namespace brumora::testing::syncprop {
 namespace {
 
-constexpr int kShotsPerEnd = 16;
+constexpr int kClassicShotsPerEnd = 16;
+constexpr int kPairsShotsPerEnd = 10;
+const QString kDisciplineField = QStringLiteral("discipline");
+
+// Which store holds a record: "classic" or "pairs".
+bool isPairs(const Fields& f) { return f.value(kDisciplineField) == QLatin1String("pairs"); }
+int shotsPerEnd(const Fields& game) { return isPairs(game) ? kPairsShotsPerEnd : kClassicShotsPerEnd; }
 constexpr int kEnds = 10;
 
 QString two(std::int64_t n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -145,7 +151,8 @@ struct Installation {
     dm.reset();
     classic.reset();
   }
-  [[nodiscard]] GameStore& games() const { return classic->gameStore(); }
+  [[nodiscard]] GameStore& games(bool pairs = false) const { return (pairs ? dm : classic)->gameStore(); }
+  [[nodiscard]] GameStore& gamesOf(const Fields& record) const { return games(isPairs(record)); }
 };
 
 // A game's review in a window of its own, with a delivery's editor open on it.
@@ -269,7 +276,9 @@ void World::seedSecondAccount() {
     model.allowed[kAccountB].insert(key);
   };
   known(QStringLiteral("team:classic:tB"), teamFields(team));
-  known(QStringLiteral("tournament:nB"), tournamentFields(cup));
+  Fields cupFields = tournamentFields(cup);
+  cupFields[kDisciplineField] = QStringLiteral("classic");
+  known(QStringLiteral("tournament:nB"), cupFields);
   other.close();
 }
 
@@ -377,13 +386,13 @@ std::pair<int, int> nextDelivery(const Fields& game) {
       shot = s;
     }
   }
-  return shot == kShotsPerEnd ? std::pair{end + 1, 1} : std::pair{end, shot + 1};
+  return shot == shotsPerEnd(game) ? std::pair{end + 1, 1} : std::pair{end, shot + 1};
 }
 
 std::optional<std::pair<int, int>> lastDelivery(const Fields& game) {
   const auto [end, shot] = nextDelivery(game);
   if (shot > 1) return std::pair{end, shot - 1};
-  if (end > 1 && game.contains(shotField(end - 1, kShotsPerEnd))) return std::pair{end - 1, kShotsPerEnd};
+  if (end > 1 && game.contains(shotField(end - 1, shotsPerEnd(game)))) return std::pair{end - 1, shotsPerEnd(game)};
   return std::nullopt;
 }
 
@@ -408,7 +417,8 @@ bool World::openReview(int i, Draw& d) {
   review->end = field.mid(5, 2).toInt();
   review->shot = field.mid(8, 2).toInt();
   const QString id = idOf(review->key);
-  GameStore& store = dev[i].games();
+  const bool pairs = isPairs(model.devices[i].local.value(review->key));
+  GameStore& store = dev[i].games(pairs);
   Game game;
   for (const Game& g : store.loadGames(true)) {
     if (g.id == id) game = g;
@@ -421,7 +431,7 @@ bool World::openReview(int i, Draw& d) {
   test::settle();
   review->future.emplace(GameReviewScreen::open(
       review->root->navigator(),
-      {.storage = borrowedStore(store), .discipline = GameDiscipline::classic, .game = game, .shots = shots,
+      {.storage = borrowedStore(store), .discipline = pairs ? GameDiscipline::doubleMixed : GameDiscipline::classic, .game = game, .shots = shots,
        .teams = {}, .targetBoardBottom = 0, .positions = std::nullopt, .readOnly = false, .openAtLastShot = false},
       ReviewScreenEnv{.snackBars = &review->root->snackBars()}));
   test::settle();
@@ -479,14 +489,15 @@ bool World::deliver(int i, Draw& d) {
   if (key.isEmpty()) return false;
   const QString id = idOf(key);
   // Mostly one or a few deliveries; now and then the rest of the end, which stores its score.
-  const int count = d.chance(20) ? kShotsPerEnd : 1 + d.below(3);
+  const int count = d.chance(20) ? kClassicShotsPerEnd : 1 + d.below(3);
   bool any = false;
   for (int n = 0; n < count; ++n) {
     Fields fields = model.devices[i].local.value(key);
     const auto [end, shot] = nextDelivery(fields);
     if (end > kEnds || (n > 0 && shot == 1)) break;
     // As the live screen: the game must still be stored.
-    if (!dev[i].games().holdsGame(id)) break;
+    GameStore& store = dev[i].gamesOf(fields);
+    if (!store.holdsGame(id)) break;
     ShotRecord record;
     record.gameId = id;
     record.endNumber = end;
@@ -500,12 +511,12 @@ bool World::deliver(int i, Draw& d) {
     stone.team = record.team;
     stone.x = 0.5;
     stone.y = 0.05 + 0.05 * shot;
-    dev[i].games().recordDelivery(record, {stone});
+    store.recordDelivery(record, {stone});
     fields[shotField(end, shot)] = *record.note;
     fields[stonesField(end, shot)] = QStringLiteral("1");
-    if (shot == kShotsPerEnd) {
+    if (shot == shotsPerEnd(fields)) {
       const EndScore score{.gameId = id, .endNumber = end, .redScore = d.below(3), .yellowScore = d.below(3)};
-      dev[i].games().upsertEndScore(score);
+      store.upsertEndScore(score);
       fields[scoreField(end)] = QStringLiteral("%1-%2").arg(score.redScore).arg(score.yellowScore);
     }
     model.userWrite(i, key, fields);
@@ -524,8 +535,8 @@ bool World::undo(int i, Draw& d) {
   if (key.isEmpty()) return false;
   Fields fields = model.devices[i].local.value(key);
   const auto [end, shot] = *lastDelivery(fields);
-  const bool withScore = shot == kShotsPerEnd && fields.contains(scoreField(end));
-  dev[i].games().undoDelivery(idOf(key), end, shot, withScore);
+  const bool withScore = shot == shotsPerEnd(fields) && fields.contains(scoreField(end));
+  dev[i].gamesOf(fields).undoDelivery(idOf(key), end, shot, withScore);
   fields.remove(shotField(end, shot));
   fields.remove(stonesField(end, shot));
   if (withScore) fields.remove(scoreField(end));
@@ -554,7 +565,7 @@ bool World::correct(int i, Draw& d) {
   const QString field = pick(ends, d);
   const EndScore score{.gameId = idOf(key), .endNumber = field.mid(6).toInt(), .redScore = d.below(4),
                        .yellowScore = d.below(4)};
-  dev[i].games().upsertEndScore(score);
+  dev[i].gamesOf(fields).upsertEndScore(score);
   fields[field] = QStringLiteral("%1-%2").arg(score.redScore).arg(score.yellowScore);
   model.userWrite(i, key, fields);
   return true;
@@ -578,7 +589,7 @@ bool World::finish(int i, Draw& d) {
   const std::optional<QString> winner = red > yellow   ? std::optional<QString>(QStringLiteral("Red"))
                                         : yellow > red ? std::optional<QString>(QStringLiteral("Yellow"))
                                                        : std::nullopt;
-  const std::optional<Game> changed = dev[i].games().changeGame(idOf(key), [&](Game& g) {
+  const std::optional<Game> changed = dev[i].gamesOf(fields).changeGame(idOf(key), [&](Game& g) {
     g.status = GameStatus::completed;
     g.finalRedScore = red;
     g.finalYellowScore = yellow;
@@ -610,8 +621,13 @@ bool World::perform(const Action& a) {
       game.redTeamName = QStringLiteral("Red");
       game.yellowTeamName = QStringLiteral("Yellow");
       game.createdAt = kCreated;
-      Fields fields{{QStringLiteral("status"), QStringLiteral("ongoing")}};
-      const QStringList cups = keysOf(i, QStringLiteral("tournament:"));
+      const bool pairs = d.chance(35);
+      Fields fields{{QStringLiteral("status"), QStringLiteral("ongoing")},
+                    {kDisciplineField, pairs ? QStringLiteral("pairs") : QStringLiteral("classic")}};
+      QStringList cups;
+      for (const QString& key : keysOf(i, QStringLiteral("tournament:"))) {
+        if (isPairs(m.local.value(key)) == pairs) cups << key;
+      }
       if (!cups.isEmpty() && d.chance(50)) {
         game.tournamentId = idOf(pick(cups, d));
         fields[QStringLiteral("tournament")] = *game.tournamentId;
@@ -620,7 +636,7 @@ bool World::perform(const Action& a) {
         did = false;
         break;
       }
-      inst.games().addGame(game);
+      inst.games(pairs).addGame(game);
       model.userWrite(i, QStringLiteral("game:") + game.id, fields);
       break;
     }
@@ -634,7 +650,7 @@ bool World::perform(const Action& a) {
         did = false;
         break;
       }
-      inst.games().deleteGame(idOf(key));
+      inst.gamesOf(m.local.value(key)).deleteGame(idOf(key));
       model.userDelete(i, key);
       deletedByUser.insert(key);
       break;
@@ -689,8 +705,11 @@ bool World::perform(const Action& a) {
         did = false;
         break;
       }
-      inst.games().addTournament(cup);
-      model.userWrite(i, key, tournamentFields(cup));
+      const bool pairs = d.chance(35);
+      inst.games(pairs).addTournament(cup);
+      Fields fields = tournamentFields(cup);
+      fields[kDisciplineField] = pairs ? QStringLiteral("pairs") : QStringLiteral("classic");
+      model.userWrite(i, key, fields);
       break;
     }
     case ActionKind::renameTournament:
@@ -704,13 +723,13 @@ bool World::perform(const Action& a) {
       std::optional<Tournament> changed;
       if (a.kind == ActionKind::renameTournament) {
         const QString name = QStringLiteral("Cup %1").arg(d.below(1000));
-        changed = inst.games().changeTournament(idOf(key), [&](Tournament& t) { t.name = name; });
+        changed = inst.gamesOf(fields).changeTournament(idOf(key), [&](Tournament& t) { t.name = name; });
         fields[QStringLiteral("name")] = name;
       } else {
         std::optional<QString> tracked;
         const QString team = pick(keysOf(i, QStringLiteral("team:")), d);
         if (!team.isEmpty() && d.chance(80)) tracked = m.local.value(team).value(QStringLiteral("name"));
-        changed = inst.games().changeTournament(idOf(key), [&](Tournament& t) { t.trackedTeamName = tracked; });
+        changed = inst.gamesOf(fields).changeTournament(idOf(key), [&](Tournament& t) { t.trackedTeamName = tracked; });
         if (tracked) {
           fields[QStringLiteral("tracked")] = *tracked;
         } else {
@@ -866,38 +885,48 @@ bool World::perform(const Action& a) {
 QMap<QString, Fields> World::localOf(int i) const {
   QMap<QString, Fields> out;
   LocalStorage& store = *dev[i].classic;
-  GameStore& games = store.gameStore();
-  const std::vector<ShotRecord> shots = games.loadShots(true);
-  const std::vector<StonePosition> stones = games.loadStonePositions(true);
-  const std::vector<EndScore> scores = games.loadEndScores();
-  QSet<QString> ids;
-  for (const Game& game : games.loadGames(true)) {
-    ids.insert(game.id);
-    std::vector<ShotRecord> s;
-    std::vector<StonePosition> p;
-    std::vector<EndScore> e;
-    std::copy_if(shots.begin(), shots.end(), std::back_inserter(s), [&](const ShotRecord& r) { return r.gameId == game.id; });
-    std::copy_if(stones.begin(), stones.end(), std::back_inserter(p), [&](const StonePosition& r) { return r.gameId == game.id; });
-    std::copy_if(scores.begin(), scores.end(), std::back_inserter(e), [&](const EndScore& r) { return r.gameId == game.id; });
-    out[QStringLiteral("game:") + game.id] = gameFields(game, s, p, e);
-  }
-  // No record of a game that no longer exists.
-  for (const ShotRecord& r : shots) {
-    if (!ids.contains(r.gameId)) throw Failure{QStringLiteral("orphan: device %1 holds a delivery of game %2, which it no longer has").arg(i).arg(r.gameId)};
-  }
-  for (const StonePosition& r : stones) {
-    if (!ids.contains(r.gameId)) throw Failure{QStringLiteral("orphan: device %1 holds stones of game %2, which it no longer has").arg(i).arg(r.gameId)};
-  }
-  for (const EndScore& r : scores) {
-    if (!ids.contains(r.gameId)) throw Failure{QStringLiteral("orphan: device %1 holds an end score of game %2, which it no longer has").arg(i).arg(r.gameId)};
+  for (const bool pairs : {false, true}) {
+    GameStore& games = dev[i].games(pairs);
+    const QString discipline = pairs ? QStringLiteral("pairs") : QStringLiteral("classic");
+    const std::vector<ShotRecord> shots = games.loadShots(true);
+    const std::vector<StonePosition> stones = games.loadStonePositions(true);
+    const std::vector<EndScore> scores = games.loadEndScores();
+    QSet<QString> ids;
+    for (const Game& game : games.loadGames(true)) {
+      ids.insert(game.id);
+      std::vector<ShotRecord> s;
+      std::vector<StonePosition> p;
+      std::vector<EndScore> e;
+      std::copy_if(shots.begin(), shots.end(), std::back_inserter(s), [&](const ShotRecord& r) { return r.gameId == game.id; });
+      std::copy_if(stones.begin(), stones.end(), std::back_inserter(p), [&](const StonePosition& r) { return r.gameId == game.id; });
+      std::copy_if(scores.begin(), scores.end(), std::back_inserter(e), [&](const EndScore& r) { return r.gameId == game.id; });
+      const QString key = QStringLiteral("game:") + game.id;
+      if (out.contains(key)) throw Failure{QStringLiteral("extra: device %1 holds %2 in both disciplines' stores").arg(i).arg(key)};
+      out[key] = gameFields(game, s, p, e);
+      out[key][kDisciplineField] = discipline;
+    }
+    // No record of a game that no longer exists.
+    for (const ShotRecord& r : shots) {
+      if (!ids.contains(r.gameId)) throw Failure{QStringLiteral("orphan: device %1 holds a delivery of game %2, which its %3 store no longer has").arg(i).arg(r.gameId, discipline)};
+    }
+    for (const StonePosition& r : stones) {
+      if (!ids.contains(r.gameId)) throw Failure{QStringLiteral("orphan: device %1 holds stones of game %2, which its %3 store no longer has").arg(i).arg(r.gameId, discipline)};
+    }
+    for (const EndScore& r : scores) {
+      if (!ids.contains(r.gameId)) throw Failure{QStringLiteral("orphan: device %1 holds an end score of game %2, which its %3 store no longer has").arg(i).arg(r.gameId, discipline)};
+    }
+    for (const Tournament& t : games.loadTournaments(true)) {
+      const QString key = QStringLiteral("tournament:") + t.id;
+      if (out.contains(key)) throw Failure{QStringLiteral("extra: device %1 holds %2 in both disciplines' stores").arg(i).arg(key)};
+      out[key] = tournamentFields(t);
+      out[key][kDisciplineField] = discipline;
+    }
   }
   for (const Team& team : store.teams().loadClassic(true)) out[QStringLiteral("team:classic:") + team.id.value_or(QString())] = teamFields(team);
-  for (const Tournament& t : games.loadTournaments(true)) out[QStringLiteral("tournament:") + t.id] = tournamentFields(t);
-  for (const TacticBoard& b : store.tacticBoards().load(true)) out[QStringLiteral("tactic:") + b.id] = tacticFields(b);
-  // Nothing lands in the other discipline's store.
-  if (!dev[i].dm->gameStore().loadGames(true).empty() || !dev[i].dm->gameStore().loadTournaments(true).empty()) {
-    throw Failure{QStringLiteral("extra: device %1 holds mixed-doubles records no action made").arg(i)};
+  if (!dev[i].dm->teams().loadDm(true).empty()) {
+    throw Failure{QStringLiteral("extra: device %1 holds mixed-doubles pairs no action made").arg(i)};
   }
+  for (const TacticBoard& b : store.tacticBoards().load(true)) out[QStringLiteral("tactic:") + b.id] = tacticFields(b);
   return out;
 }
 
@@ -910,7 +939,12 @@ QMap<QString, std::optional<Fields>> World::backendOf(const QString& account) co
       continue;
     }
     const json::Object* data = json::optObject(*it, "data");
-    out[it.key()] = data ? fieldsOfData(it.key(), *data) : Fields{};
+    Fields fields = data ? fieldsOfData(it.key(), *data) : Fields{};
+    if (!it.key().startsWith(QLatin1String("team:")) && !it.key().startsWith(QLatin1String("tactic:"))) {
+      fields[kDisciplineField] = json::string(*it, "discipline") == QLatin1String("double_mixed") ? QStringLiteral("pairs")
+                                                                                                   : QStringLiteral("classic");
+    }
+    out[it.key()] = fields;
   }
   return out;
 }

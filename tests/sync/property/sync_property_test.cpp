@@ -56,9 +56,16 @@ TEST_P(SyncPropertyTest, BothDevicesKeepTheRules) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SyncPropertyTest,
-                         ::testing::Values(SeedCase{"seed1", 1, {}}, SeedCase{"seed2", 2, {}},
-                                           SeedCase{"seed3", 3, {}}),
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, SyncPropertyTest,
+    ::testing::Values(
+        SeedCase{"seed53", 53,
+                 {"g", "d", "u", "c", "f", "x", "t", "e", "n", "m", "p", "a", "r", "F", "s", "w", "R", "v", "V",
+                  "pulled", "deletion applied", "fault /sync/v3/push", "fault /sync/v3/manifest",
+                  "fault /sync/v3/get", "edit during a run at /sync/v3/manifest",
+                  "edit during a run at /sync/v3/get", "account question", "answer Transfer",
+                  "review edit of a removed delivery", "sign-in to A", "sign-in to B"}},
+        SeedCase{"seed120", 120, {"answer Don't transfer", "answer Sign out", "review edit stored"}}),
                          [](const ::testing::TestParamInfo<SeedCase>& i) { return std::string(i.param.name); });
 
 TEST(SyncPropertySearch, ManySeedsWhenAsked) {

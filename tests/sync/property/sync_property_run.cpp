@@ -396,7 +396,22 @@ std::optional<std::pair<int, int>> lastDelivery(const Fields& game) {
   return std::nullopt;
 }
 
-QString pick(const QStringList& keys, Draw& d) { return keys.isEmpty() ? QString() : keys.at(d.below(int(keys.size()))); }
+// Records an edit under a run goes for first: those the run is fetching.
+QStringList& preferredKeys() {
+  static QStringList keys;
+  return keys;
+}
+
+// One of `keys` (a record's key, or a key and a field joined by "|"), drawn; among those the run
+// under way fetches when there are any.
+QString pick(const QStringList& keys, Draw& d) {
+  QStringList preferred;
+  for (const QString& key : keys) {
+    if (preferredKeys().contains(key.section(QLatin1Char('|'), 0, 0))) preferred << key;
+  }
+  const QStringList& from = preferred.isEmpty() ? keys : preferred;
+  return from.isEmpty() ? QString() : from.at(d.below(int(from.size())));
+}
 
 QString idOf(const QString& key) { return key.mid(key.lastIndexOf(QLatin1Char(':')) + 1); }
 
@@ -841,10 +856,19 @@ bool World::perform(const Action& a) {
         // same step of its run.
         const DeviceModel before = model.devices[i];
         try {
+          if (atFetch) {
+            const json::Value body = json::parse(request.body.toStdString());
+            if (const json::Array* asked = json::optArray(json::asObject(body), "keys")) {
+              for (const json::Value& key : *asked) preferredKeys() << json::toQString(key.as_string());
+            }
+          }
           edited = perform(edit);
+          preferredKeys().clear();
         } catch (const Failure& f) {
+          preferredKeys().clear();
           failure = f;
         } catch (const std::exception& e) {
+          preferredKeys().clear();
           failure = Failure{QStringLiteral("threw: ") + QString::fromUtf8(e.what())};
         }
         localAfter = model.devices[i].local;

@@ -27,6 +27,7 @@ std::vector<Action> generateActions(std::uint64_t seed) {
       {ActionKind::run, 13},          {ActionKind::failingRun, 4},      {ActionKind::restart, 3},
       {ActionKind::switchAccount, 4}, {ActionKind::runUnderEdit, 6}, {ActionKind::openReview, 3},
       {ActionKind::saveReview, 4},
+      {ActionKind::clockAhead, 3},
   };
   int total = 0;
   for (const Weight& w : kWeights) total += w.weight;
@@ -127,6 +128,8 @@ struct WorldModel::Cycle {
   // The device's records as the run read them at its start (again after the first run's apply).
   QMap<QString, Fields> entities;
   RunHook* hook = nullptr;
+  // The device's clock during the run.
+  std::int64_t now = 0;
   // The run has come to the manifest (false) or the fetch (true).
   void reach(bool fetching) {
     if (hook == nullptr || hook->fired || hook->atFetch != fetching) return;
@@ -316,13 +319,13 @@ void WorldModel::firstRun(Cycle& c) {
       } else {
         e.dirty = true;
         e.deleted = false;
-        e.updatedAt = bumped(e.updatedAt, now);
+        e.updatedAt = bumped(e.updatedAt, c.now);
       }
     } else if (!item.data) {
       c.s.entries[key] = Entry{.base = std::nullopt, .server = item.etag(), .updatedAt = item.updatedAt,
                                .dirty = false, .deleted = true, .shots = std::nullopt};
     } else if (c.d.tombstones.contains(key) && !c.d.local.contains(key)) {
-      c.s.entries[key] = Entry{.base = std::nullopt, .server = item.etag(), .updatedAt = now, .dirty = true,
+      c.s.entries[key] = Entry{.base = std::nullopt, .server = item.etag(), .updatedAt = c.now, .dirty = true,
                                .deleted = true, .shots = std::nullopt};
     } else {
       fetch.push_back(key);
@@ -333,7 +336,7 @@ void WorldModel::firstRun(Cycle& c) {
     Entry& e = c.s.entries.at(it.key());
     e.dirty = true;
     e.deleted = false;
-    e.updatedAt = bumped(e.updatedAt, now);
+    e.updatedAt = bumped(e.updatedAt, c.now);
   }
   std::vector<QString> collected = serverDeleted;
   if (!compare.empty() || !fetch.empty()) {
@@ -345,7 +348,7 @@ void WorldModel::firstRun(Cycle& c) {
       } else {
         Entry& e = c.s.entries.at(key);
         e.dirty = true;
-        e.updatedAt = bumped(e.updatedAt, now);
+        e.updatedAt = bumped(e.updatedAt, c.now);
       }
     }
     collected.insert(collected.end(), fetch.begin(), fetch.end());
@@ -380,7 +383,7 @@ void WorldModel::normal(Cycle& c) {
   for (auto& [key, e] : c.s.entries) {
     if (e.deleted || e.dirty || server.contains(key) || !c.entities.contains(key)) continue;
     e.dirty = true;
-    e.updatedAt = bumped(e.updatedAt, now);
+    e.updatedAt = bumped(e.updatedAt, c.now);
     marked = true;
   }
   if (marked) push(c);
@@ -447,13 +450,13 @@ RunOutcome WorldModel::run(int device, Fault fault, RunHook* hook) {
   for (const auto& [key, e] : s.entries) {
     if (!e.deleted) liveBefore[key] = e.shots;
   }
-  detect(s, d.local, now);
+  detect(s, d.local, clock[device]);
   if (suspicious(liveBefore, s, d, false) && suspicious(liveBefore, s, d, true)) {
     out.result = QStringLiteral("suspicious_snapshot");
     return out;
   }
   Cycle c{.d = d, .s = s, .account = account, .fault = fault, .counts = {}, .fetch = {}, .entities = d.local,
-          .hook = hook};
+          .hook = hook, .now = clock[device]};
   try {
     if (!c.s.migrated) firstRun(c);
     normal(c);

@@ -38,6 +38,7 @@ enum class ActionKind : char {
   failingRun = 'F',    // a run whose push, manifest or fetch the back end fails
   restart = 's',       // the program started again over the same folder (and its start-up run)
   switchAccount = 'w', // sign out, sign in to the other account, the account question answered
+  clockAhead = 'k',    // the device's clock gains a few milliseconds on the other's
   runUnderEdit = 'R',  // a run during which the user edits on the same device (at its manifest or fetch)
   openReview = 'v',    // a delivery's editor opened in the game's review, and left open
   saveReview = 'V',    // the open review's editor: a note typed and "Done" pressed
@@ -142,7 +143,8 @@ class WorldModel {
   // Keys each account's back end may hold: made under it, taken in from it, or brought to it
   // by a run that was allowed to (a "Transfer" answer, or an account with no data of its own).
   QMap<QString, QSet<QString>> allowed;
-  std::int64_t now = 0;
+  // Each device's clock, in ms since the epoch.
+  std::int64_t clock[2] = {0, 0};
 
   // A record made or changed on a device by its user.
   void userWrite(int device, const QString& key, const Fields& fields);

@@ -192,7 +192,7 @@ class World {
     backend.dataSharing = true;
     dev[0].name = QStringLiteral("pc-1");
     dev[1].name = QStringLiteral("pc-2");
-    model.now = dev[0].clock.now().toMSecsSinceEpoch();
+    syncClocks();
     seedSecondAccount();
     for (int i = 0; i < 2; ++i) {
       dev[i].open(server.baseAddress());
@@ -215,7 +215,10 @@ class World {
  private:
   void tick() {
     for (Installation& d : dev) d.clock.advance(std::chrono::milliseconds(1));
-    model.now = dev[0].clock.now().toMSecsSinceEpoch();
+    syncClocks();
+  }
+  void syncClocks() {
+    for (int i = 0; i < 2; ++i) model.clock[i] = dev[i].clock.now().toMSecsSinceEpoch();
   }
   void seedSecondAccount();
   void signIn(int i, const QString& account);
@@ -829,6 +832,11 @@ bool World::perform(const Action& a) {
       }
       break;
     }
+    case ActionKind::clockAhead:
+      // Devices' clocks never agree exactly: ties and a clock behind the versions it sees.
+      inst.clock.advance(std::chrono::milliseconds(1 + d.below(4)));
+      syncClocks();
+      break;
     case ActionKind::openReview: did = openReview(i, d); break;
     case ActionKind::saveReview: did = saveReview(i, d); break;
     case ActionKind::runUnderEdit: {

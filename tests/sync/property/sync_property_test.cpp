@@ -59,14 +59,20 @@ TEST_P(SyncPropertyTest, BothDevicesKeepTheRules) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, SyncPropertyTest,
     ::testing::Values(
-        SeedCase{"seed53", 53,
-                 {"g", "d", "u", "c", "f", "x", "t", "e", "n", "m", "p", "a", "r", "F", "s", "w", "R", "v", "V",
+        SeedCase{"seed64", 64,
+                 {"g", "d", "u", "f", "x", "t", "e", "n", "m", "a", "r", "F", "s", "w", "R", "k", "v", "V",
                   "pulled", "deletion applied", "fault /sync/v3/push", "fault /sync/v3/manifest",
-                  "fault /sync/v3/get", "edit during a run at /sync/v3/manifest",
-                  "edit during a run at /sync/v3/get", "account question", "answer Transfer",
-                  "review edit of a removed delivery", "sign-in to A", "sign-in to B"}},
-        SeedCase{"seed120", 120, {"answer Don't transfer", "answer Sign out", "review edit stored"}}),
-                         [](const ::testing::TestParamInfo<SeedCase>& i) { return std::string(i.param.name); });
+                  "fault /sync/v3/get", "edit during a run at /sync/v3/manifest", "account question",
+                  "answer Transfer", "answer Don't transfer", "review edit stored", "run ended account_decision",
+                  "run ended network", "sign-in to A", "sign-in to B"}},
+        SeedCase{"seed104", 104, {"c", "p", "answer Sign out", "review edit of a removed delivery"}},
+        // Its edit under a run's fetch is left alone by the applier: a seed that catches the
+        // applier's check taken out.
+        SeedCase{"seed24", 24, {"edit during a run at /sync/v3/get"}},
+        // Its review edit meets a delivery taken back meanwhile: a seed that catches an edit
+        // stored again for a delivery that is gone.
+        SeedCase{"seed17", 17, {"review edit of a removed delivery"}}),
+    [](const ::testing::TestParamInfo<SeedCase>& i) { return std::string(i.param.name); });
 
 TEST(SyncPropertySearch, ManySeedsWhenAsked) {
   const QByteArray replay = qgetenv("BRUMORA_PROPERTY_CASE");

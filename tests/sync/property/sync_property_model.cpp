@@ -107,6 +107,13 @@ struct RunFailed {};
 
 std::int64_t bumped(std::int64_t updatedAt, std::int64_t now) { return updatedAt < now ? now : updatedAt + 1; }
 
+// The first run's winning device version goes above the back end's, so that a device clock
+// behind the back end's version does not turn the win into a loss (an earlier ruling on the
+// first-run merge: its outcome table holds over a clock behind).
+std::int64_t winning(std::int64_t updatedAt, std::int64_t serverUpdatedAt) {
+  return updatedAt <= serverUpdatedAt ? serverUpdatedAt + 1 : updatedAt;
+}
+
 bool kindHasTombstones(const QString& key) {
   return key.startsWith(QLatin1String("game:")) || key.startsWith(QLatin1String("tournament:"));
 }
@@ -319,7 +326,7 @@ void WorldModel::firstRun(Cycle& c) {
       } else {
         e.dirty = true;
         e.deleted = false;
-        e.updatedAt = bumped(e.updatedAt, c.now);
+        e.updatedAt = winning(bumped(e.updatedAt, c.now), item.updatedAt);
       }
     } else if (!item.data) {
       c.s.entries[key] = Entry{.base = std::nullopt, .server = item.etag(), .updatedAt = item.updatedAt,
@@ -348,7 +355,7 @@ void WorldModel::firstRun(Cycle& c) {
       } else {
         Entry& e = c.s.entries.at(key);
         e.dirty = true;
-        e.updatedAt = bumped(e.updatedAt, c.now);
+        e.updatedAt = winning(bumped(e.updatedAt, c.now), server.value(key).updatedAt);
       }
     }
     collected.insert(collected.end(), fetch.begin(), fetch.end());

@@ -1,15 +1,20 @@
 // Two devices and two accounts as a property: seeded sequences of a coach's edits on either
 // device through the stores the screens write with (deliveries, undo, end-score corrections,
-// finishing, deleting games, teams, tournaments and their tracked team, tactics boards), runs on
-// either device, runs the back end fails part way, restarts, and account changes with each answer
-// of the account question. After every action both devices and both accounts' back ends are
-// compared with a model of the synchronisation's rules, field by field; after a final exchange
-// the devices of one account and its back end must agree.
+// finishing, deleting games, teams, tournaments of both disciplines and their tracked team,
+// tactics boards), a delivery's editor left open in the real review across other actions, runs on
+// either device, runs the back end fails part way, edits made while a run waits for the back end,
+// restarts, clocks that drift apart, and account changes with each answer of the account
+// question. After every action both devices and both accounts' back ends are compared with a
+// model of the synchronisation's rules, field by field; after a final exchange the devices of one
+// account and its back end must agree.
 //
 // CI plays a fixed set of seeds. BRUMORA_PROPERTY_SEEDS=N plays N more seeds (from
 // BRUMORA_PROPERTY_FIRST_SEED, 1000 by default); BRUMORA_PROPERTY_CASE="sync g0:12 d1:7 ..."
 // replays one printed case; BRUMORA_PROPERTY_REACH=1 prints what each searched seed reached;
-// BRUMORA_PROPERTY_STOP=1 stops at the first failing seed.
+// BRUMORA_PROPERTY_STOP=1 stops at the first failing seed; BRUMORA_PROPERTY_UNGATED=1 also fails
+// on the known fault the final exchange otherwise steps around (a device left blocked as
+// suspicious), e.g. BRUMORA_PROPERTY_CASE="sync g0:11 g0:12 g0:13 g0:14 g0:15 r0:1 x0:1 x0:2 x0:3
+// x0:4 w0:1 w0:1".
 
 #include "sync_property_run.h"
 

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 
 namespace brumora::testing::syncprop {
 namespace {
@@ -48,6 +49,9 @@ struct SeedCase {
   std::uint64_t seed;
   std::vector<const char*> reaches;
 };
+
+// A failing case names its seed, not its bytes.
+void PrintTo(const SeedCase& c, std::ostream* os) { *os << c.name; }
 
 class SyncPropertyTest : public ::testing::TestWithParam<SeedCase> {};
 

@@ -1,7 +1,8 @@
 // A coach's game as a property: seeded sequences of every live action (deliveries, undo, end
 // scores and their corrections, substitutions and role exchanges, power plays, ties, extra ends
-// and finishing, leaving and reopening, a new start of the program over the same folder), played
-// on the real screen over the real stores, each action checked against a model of the rules.
+// and finishing, leaving and reopening, a new start of the program over the same folder, a store
+// write that fails, a write that stops part way and the new start after it), played on the real
+// screen over the real stores, each action checked against a model of the rules.
 //
 // CI plays a fixed set of seeds. BRUMORA_PROPERTY_SEEDS=N plays N more seeds of each discipline
 // (from BRUMORA_PROPERTY_FIRST_SEED, 1000 by default); BRUMORA_PROPERTY_UNGATED=1 also plays the
@@ -73,18 +74,38 @@ TEST_P(LivePropertyTest, EveryActionKeepsTheRules) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, LivePropertyTest,
     ::testing::Values(
-        LiveSeedCase{"classic2", false, 2, {"tie: extra end", "tie: finished", "f", "c"}},
-        LiveSeedCase{"classic4", false, 4,
-                     {"substitution for the next end", "substitution at once", "undo into the end before",
-                      "undo with a change scheduled", "undo with one side's change scheduled",
-                      "game finished by its last end", "r", "o"}},
-        LiveSeedCase{"pairs11", true, 11,
-                     {"correction: power play removed", "exchange for the next end", "undo with a change scheduled",
-                      "power play skipped", "undo into the end before", "r"}},
-        LiveSeedCase{"pairs13", true, 13,
-                     {"correction: power play moved", "power play right", "power play left", "exchange at once"}},
-        LiveSeedCase{"pairs15", true, 15,
-                     {"tie: extra end", "tie: finished", "undo of a power-play call", "f", "o"}}),
+        LiveSeedCase{"classic2", false, 2,
+                     {"d", "o", "tie: extra end", "tie: finished",
+                      "delivery recorded again after a failed write", "second substitution locked"}},
+        LiveSeedCase{"classic6", false, 6,
+                     {"u", "r", "w", "failed write: delivery", "stopped before its record",
+                      "stopped part written"}},
+        LiveSeedCase{"classic7", false, 7,
+                     {"c", "end scored", "undo with a change scheduled", "failed write: undo",
+                      "substitution for the next end", "undo with one side's change scheduled"}},
+        LiveSeedCase{"classic20", false, 20,
+                     {"s", "game finished by its last end", "k", "failed write: lineup",
+                      "stopped written, its record left"}},
+        LiveSeedCase{"classic24", false, 24,
+                     {"f", "undo into the end before", "failed write: end score",
+                      "stopped with its record torn", "substitution at once",
+                      "substitution not offered: both sides used"}},
+        LiveSeedCase{"pairs6", true, 6,
+                     {"d", "o", "tie: finished", "failed write: delivery",
+                      "delivery recorded again after a failed write", "stopped before its record",
+                      "stopped part written"}},
+        LiveSeedCase{"pairs20", true, 20,
+                     {"u", "r", "undo into the end before", "failed write: undo",
+                      "stopped with its record torn", "undo of a power-play call",
+                      "correction: power play removed"}},
+        LiveSeedCase{"pairs21", true, 21,
+                     {"c", "end scored", "undo with a change scheduled", "power play left",
+                      "power play skipped", "correction: power play moved"}},
+        LiveSeedCase{"pairs26", true, 26,
+                     {"s", "game finished by its last end", "w", "failed write: lineup",
+                      "stopped written, its record left", "exchange for the next end"}},
+        LiveSeedCase{"pairs31", true, 31,
+                     {"f", "tie: extra end", "k", "failed write: end score", "power play right", "exchange at once"}}),
     [](const ::testing::TestParamInfo<LiveSeedCase>& i) { return std::string(i.param.name); });
 
 // The same games, deleted on another device at a point drawn from the seed: the live screen says

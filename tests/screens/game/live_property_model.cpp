@@ -48,6 +48,12 @@ std::vector<Action> generateActions(std::uint64_t seed, bool pairs) {
     if ((a.kind == ActionKind::reopen || a.kind == ActionKind::restart) && d.chance(45)) {
       out.push_back({.kind = ActionKind::undoBack, .count = 1, .seed = static_cast<std::uint32_t>(d.next())});
     }
+    // A correction may pass the hammer of ends played since: opened again and taken back into
+    // the end before, the lineup that played it is known only from its deliveries.
+    if (a.kind == ActionKind::correct && d.chance(40)) {
+      out.push_back({.kind = ActionKind::reopen, .count = 1, .seed = static_cast<std::uint32_t>(d.next())});
+      out.push_back({.kind = ActionKind::undoBack, .count = 1, .seed = static_cast<std::uint32_t>(d.next())});
+    }
   }
   // An emptied-sheet re-record and a cleared end, each at a place of its own; drawn apart, so
   // that the actions above stay those of the seed.

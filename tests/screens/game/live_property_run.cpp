@@ -823,9 +823,23 @@ class LiveRun {
     }
     if (ends.empty()) return false;
     Draw d(a.seed);
-    const std::int64_t end = ends[d.below(int(ends.size()))];
-    const int side = d.below(3);
+    std::int64_t end = ends[d.below(int(ends.size()))];
+    int side = d.below(3);
     const int points = 1 + d.below(3);
+    if (ends.size() >= 2 && d.chance(50)) {
+      // The earliest end, scored so that the hammer of the ends played since passes to the other
+      // side: the order of their deliveries no longer names who threw them.
+      end = ends.front();
+      for (int k = 0; k < 3; ++k) {
+        LiveModel trial = _model;
+        trial.correct(end, k == 1 ? points : 0, k == 2 ? points : 0);
+        if (trial.firstSideOf(end + 1) != _model.firstSideOf(end + 1)) {
+          side = k;
+          reach(QStringLiteral("correction: hammer passed"));
+          break;
+        }
+      }
+    }
     const int red = side == 1 ? points : 0;
     const int yellow = side == 2 ? points : 0;
     // Power plays the correction would leave with the side that loses the hammer: the coach is
@@ -1712,6 +1726,7 @@ std::set<QString> liveReachable(bool pairs) {
                            QStringLiteral("game finished by its last end"),
                            QStringLiteral("undo into the end before"),
                            QStringLiteral("undo with a change scheduled"),
+                           QStringLiteral("correction: hammer passed"),
                            QStringLiteral("w"), QStringLiteral("k"),
                            QStringLiteral("failed write: delivery"), QStringLiteral("failed write: undo"),
                            QStringLiteral("failed write: end score"), QStringLiteral("failed write: lineup"),

@@ -269,9 +269,8 @@ LiveModel::EndOutcome LiveModel::scoreOwedEnd(int red, int yellow, bool extraEnd
 void LiveModel::onPosition() {
   const ModelPosition p = position();
   if (p.end != trackedEnd && p.shot > 1) {
-    // Taken over in the middle of another end: nothing begins, the end left loses its side.
+    // Taken over in the middle of another end: nothing begins.
     trackedEnd = p.end;
-    sideKnownToScreen.clear();
   }
   if (p.end != trackedEnd) {
     beginEnd(p.end);
@@ -283,7 +282,6 @@ void LiveModel::onPosition() {
 void LiveModel::beginEnd(std::int64_t end) {
   trackedEnd = end;
   endStarted = false;
-  sideKnownToScreen.clear();
   applyPending(end);
   powerPlayExpected = _rules.pairs && powerPlayOffered();
 }
@@ -433,6 +431,8 @@ void LiveModel::undo() {
 }
 
 void LiveModel::correct(std::int64_t end, int red, int yellow) { _scores[end] = {red, yellow}; }
+
+void LiveModel::powerPlaySideShown(std::int64_t end, bool left) { _ppLeft[end] = left; }
 
 void LiveModel::settlePowerPlays(const std::vector<std::int64_t>& ends, bool move) {
   for (std::int64_t e : ends) {

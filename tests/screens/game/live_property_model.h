@@ -175,6 +175,8 @@ class LiveModel {
   [[nodiscard]] UndoTarget undoTarget() const;
   void undo();
   void correct(std::int64_t end, int red, int yellow);
+  // The side a call made before the game was opened is shown on, where nothing stored tells it.
+  void powerPlaySideShown(std::int64_t end, bool left);
   // The calls of `ends` pass to the side now holding their end's hammer, or are withdrawn.
   void settlePowerPlays(const std::vector<std::int64_t>& ends, bool move);
   // Classic: the substitution action is offered while a change is scheduled or a side has not
@@ -207,7 +209,8 @@ class LiveModel {
   // Pairs: a delivery of the end tracked by the screen was seen, so exchanges wait.
   bool endStarted = false;
   std::int64_t trackedEnd = 1;
-  // The power-play side of an end the screen itself called it in (it knows where the stones go).
+  // The power-play side of an end the screen itself called it in since it was opened (it knows
+  // where the stones go).
   std::set<std::int64_t> sideKnownToScreen;
   std::set<QString> substituted;
   // A question the last action raised.

@@ -640,6 +640,7 @@ class LiveRun {
         return true;
       }
       _model.deliver(snapshot, description(*_script.shotAnswer));
+      noteFirstSnapshot(at, snapshot);
       if (lastOfEnd) {
         const LiveModel::EndOutcome o = _model.scoreOwedEnd(red, yellow, answers.extraEnd);
         reach(QStringLiteral("end scored"));
@@ -1020,6 +1021,24 @@ class LiveRun {
     return true;
   }
 
+  // Whether a power play's first stored snapshot holds a pre-placed stone where a call puts one:
+  // only such a stone tells the side of a call made before the game was opened.
+  void noteFirstSnapshot(const ModelPosition& at, const std::vector<ModelStone>& snapshot) {
+    if (!_case.pairs || at.shot != 1 || board() == nullptr) return;
+    const BoardModel& m = board()->model();
+    const QSizeF size = m.boardLayout().size;
+    bool onSpot = false;
+    for (const ModelStone& s : snapshot) {
+      if (s.number) continue;
+      const QPointF at = m.boardLayout().geometry.toMeters(QPointF(s.x * size.width(), s.y * size.height()));
+      for (const bool left : {true, false}) {
+        onSpot = onSpot || QLineF(at, rules::houseStone(left)).length() < rules::kOnSpot ||
+                 QLineF(at, rules::guard(left)).length() < rules::kOnSpot;
+      }
+    }
+    _firstSnapshotShowsSide[at.end] = onSpot;
+  }
+
   // ---- writes that fail or stop ----
 
   // The snack bars are emptied, so that what a step tells is what it told.
@@ -1190,6 +1209,7 @@ class LiveRun {
       fail(QStringLiteral("\"Next shot\" asked nothing of the delivery recorded again"));
       return true;
     }
+    noteFirstSnapshot(_model.position(), snapshot);
     _model.deliver(snapshot, description(*_script.shotAnswer));
     reach(QStringLiteral("delivery recorded again after a failed write"));
     test::settle();
@@ -1340,6 +1360,7 @@ class LiveRun {
       if (undoing) {
         _model.undo();
       } else {
+        noteFirstSnapshot(_model.position(), snapshot);
         _model.deliver(snapshot, said);
       }
     }
@@ -1657,9 +1678,19 @@ class LiveRun {
     // play both to the side it was called to.
     const QString hammer = p.hammer();
     const auto pp = _model.powerPlayLeft().find(p.end);
-    const std::optional<bool> left = _model.markers().contains(p.end) && pp != _model.powerPlayLeft().end()
-                                         ? std::optional<bool>(pp->second)
-                                         : std::nullopt;
+    std::optional<bool> left = _model.markers().contains(p.end) && pp != _model.powerPlayLeft().end()
+                                   ? std::optional<bool>(pp->second)
+                                   : std::nullopt;
+    if (left && !_model.sideKnownToScreen.contains(p.end) && _firstSnapshotShowsSide.contains(p.end) &&
+        !_firstSnapshotShowsSide.at(p.end)) {
+      // Called before the game was opened, and no stone stored stands where the call put it: the
+      // side is not stored, so the screen may show either, on its spots; it stands from then on.
+      for (const BoardStone& s : m.stones()) {
+        if (s.isStatic && !s.hidden && s.team == hammer) left = g.toMeters(s.position).x() < 0;
+      }
+      _model.powerPlaySideShown(p.end, *left);
+      reach(QStringLiteral("power-play side stored nowhere"));
+    }
     const std::map<QString, QPointF> want = {{hammer, rules::houseStone(left)},
                                              {opposite(hammer), rules::guard(left)}};
     std::map<QString, int> shown;
@@ -1708,6 +1739,7 @@ class LiveRun {
   // A failed delivery left the board as the coach moved it: until it is read again, it is not
   // compared with the last snapshot.
   bool _boardAsLeft = false;
+  std::map<std::int64_t, bool> _firstSnapshotShowsSide;
   // The game was deleted elsewhere: the case ends.
   bool _removedElsewhere = false;
   Game _game;

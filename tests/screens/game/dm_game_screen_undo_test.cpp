@@ -159,6 +159,31 @@ TEST_F(DmUndoFixture, AfterReopeningThePowerPlaySideIsWhereTheCallPutTheStones) 
   EXPECT_EQ(prePlaced, 2);
 }
 
+// Red calls its power play to the right in end 2, and the coach drags both pre-placed stones left
+// of the centre line before shot 1 is recorded: no stored stone stands where the call put them.
+// End 2 played out, undone back to its shot 1 on the same screen: the stones stand on the right,
+// as called.
+TEST_F(DmUndoFixture, BackInAnEndLeftOnThisScreenThePowerPlaySideIsAsCalled) {
+  const AppStrings s = AppLocale::s();
+  storeEnds({score(1, 0, 1)}, 0);  // red holds the hammer in end 2
+  openDm();
+  answerPowerPlay(s.rightSide());
+  ASSERT_TRUE(test::waitUntil([&] { return stonesAt(1.22, 0.14547, 1.1, 3.95647); }));
+  dragDm(staticStone(0).position, geometry().toPixels(-1.5, 0.3));
+  dragDm(staticStone(1).position, geometry().toPixels(-1.4, 3.9));
+  for (int shot = 1; shot <= 10; ++shot) recordDmDelivery(shot);
+  answerPowerPlay(s.skip());
+  ASSERT_EQ(screen->state().currentEnd, 3);
+
+  undo(10);
+  ASSERT_EQ(screen->state().currentEnd, 2);
+  ASSERT_EQ(screen->state().currentShotNumber, 1);
+  EXPECT_EQ(dm->pairs()->powerPlaySide(), DmPowerPlaySide::right);
+  ASSERT_TRUE(test::waitUntil([&] { return stonesAt(1.22, 0.14547, 1.1, 3.95647); }))
+      << "house stone at " << meters(staticStone(0).position).x() << ", guard at "
+      << meters(staticStone(1).position).x();
+}
+
 // An undo gives the pairs back as they were before the undone delivery: an exchange scheduled
 // after it goes with it, whether the delivery was recorded on this screen or before the game was
 // opened, and also after the game was closed and opened again with the exchange stored.

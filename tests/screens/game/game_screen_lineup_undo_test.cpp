@@ -24,8 +24,7 @@ struct LineupUndoCase {
   bool reopenBeforeUndo;
 };
 
-class LineupUndoTest : public GameScreenFixture,
-                       public ::testing::WithParamInterface<LineupUndoCase> {
+class LineupUndoFixture : public GameScreenFixture {
  protected:
   void SetUp() override {
     GameScreenFixture::SetUp();
@@ -76,6 +75,9 @@ class LineupUndoTest : public GameScreenFixture,
   std::unique_ptr<LocalStorage> store;
 };
 
+class LineupUndoTest : public LineupUndoFixture,
+                       public ::testing::WithParamInterface<LineupUndoCase> {};
+
 TEST_P(LineupUndoTest, TheDeliveryRecordedAgainIsNamedAfterItsEndsLineup) {
   const LineupUndoCase& c = GetParam();
   openOver(*store);
@@ -106,7 +108,7 @@ TEST_P(LineupUndoTest, TheDeliveryRecordedAgainIsNamedAfterItsEndsLineup) {
   settle();
   ASSERT_EQ(screen->state().currentEnd, 1);
   ASSERT_EQ(screen->state().currentShotNumber, 16);
-  // End 1 was played by the first four; the change waits for end 2 again.
+  // End 1 was played by the first four.
   EXPECT_EQ(screen->lineups().activeRed, teams[0].startingPlayers());
   EXPECT_EQ(reading->gameStore().loadActiveLineups(game.id)->at(QStringLiteral("red")),
             teams[0].startingPlayers());
@@ -116,11 +118,93 @@ TEST_P(LineupUndoTest, TheDeliveryRecordedAgainIsNamedAfterItsEndsLineup) {
   EXPECT_EQ(dialogs.shotRequests.back().playerName, QStringLiteral("Orlova M."));
   EXPECT_EQ(storedShot(*reading, 1, 16)->playerName, QStringLiteral("Orlova M."));
 
-  // End 2 begins with the change in force, stored, as before the undo.
+  // A change scheduled before the undone delivery waits for end 2 again and begins it, as before
+  // the undo; one made after it on this screen went with it. Of a change made before the game
+  // was opened here only the deliveries tell, and it waits for end 2 again.
+  const bool madeAfterUndoneHere = c.change == ChangeMade::atShotOneOfEndTwo && !c.reopenBeforeUndo;
+  const QList<Player> endTwo = madeAfterUndoneHere ? teams[0].startingPlayers() : changed;
   ASSERT_EQ(screen->state().currentEnd, 2);
-  EXPECT_EQ(screen->lineups().activeRed, changed);
-  EXPECT_EQ(reading->gameStore().loadActiveLineups(game.id)->at(QStringLiteral("red")), changed);
+  EXPECT_EQ(screen->lineups().activeRed, endTwo);
+  EXPECT_EQ(reading->gameStore().loadActiveLineups(game.id)->at(QStringLiteral("red")), endTwo);
+  EXPECT_EQ(screen->lineups().redSubstituted, !madeAfterUndoneHere);
 }
+
+// An undo gives back the lineups as they were before the undone delivery: a change scheduled
+// after it goes with it, within its end and back across an end's start.
+enum class UndoneAfter { scheduledMidEnd, appliedAtEndsStartThenScheduled };
+
+struct ChangeGoesCase {
+  const char* name;
+  UndoneAfter what;
+};
+
+class ChangeGoesWithItsDeliveryTest : public LineupUndoFixture,
+                                      public ::testing::WithParamInterface<ChangeGoesCase> {};
+
+TEST_P(ChangeGoesWithItsDeliveryTest, TheNextEndBeginsWithTheLineupsBeforeIt) {
+  const UndoneAfter what = GetParam().what;
+  teams[1].players << Player{QStringLiteral("Alla"), QStringLiteral("Popova"), 5};
+  openOver(*store);
+  const auto play = [&](int shots) {
+    for (int k = 0; k < shots; ++k) {
+      waitForBoard();
+      recordDelivery();
+      settle();
+    }
+  };
+  QList<Player> yellowChanged = teams[1].startingPlayers();
+  std::swap(yellowChanged[0], yellowChanged[1]);
+  if (what == UndoneAfter::scheduledMidEnd) {
+    // Scheduled after end 1's fourth delivery, which is then undone.
+    play(4);
+    substitute();
+    ASSERT_TRUE(screen->lineups().pendingRed.has_value());
+    click(screen->undoButton());
+    settle();
+    ASSERT_EQ(screen->state().currentShotNumber, 4);
+    EXPECT_FALSE(screen->lineups().hasPending());
+    play(13);
+  } else {
+    // Red's change at end 2's start and yellow's scheduled in end 2: undone back into end 1.
+    play(16);
+    ASSERT_EQ(screen->state().currentEnd, 2);
+    substitute();
+    ASSERT_EQ(screen->lineups().activeRed, changed);
+    play(3);
+    dialogs.substitutionAnswers.push_back(ClassicLineups{{QStringLiteral("red"), changed},
+                                                         {QStringLiteral("yellow"), yellowChanged}});
+    click(screen->substitutionButton());
+    settle();
+    ASSERT_TRUE(screen->lineups().pendingYellow.has_value());
+    for (int k = 0; k < 4; ++k) {
+      click(screen->undoButton());
+      settle();
+    }
+    ASSERT_EQ(screen->state().currentEnd, 1);
+    ASSERT_EQ(screen->state().currentShotNumber, 16);
+    EXPECT_FALSE(screen->lineups().hasPending());
+    EXPECT_EQ(store->gameStore().loadActiveLineups(game.id)->at(QStringLiteral("red")),
+              teams[0].startingPlayers());
+    play(1);
+  }
+  ASSERT_EQ(screen->state().currentEnd, 2);
+  EXPECT_EQ(screen->lineups().activeRed, teams[0].startingPlayers());
+  EXPECT_EQ(screen->lineups().activeYellow, teams[1].startingPlayers());
+  EXPECT_FALSE(screen->lineups().hasPending());
+  EXPECT_FALSE(screen->lineups().redSubstituted);
+  const std::optional<ClassicLineups> stored = store->gameStore().loadActiveLineups(game.id);
+  if (stored) {
+    EXPECT_EQ(stored->at(QStringLiteral("red")), teams[0].startingPlayers());
+    EXPECT_EQ(stored->at(QStringLiteral("yellow")), teams[1].startingPlayers());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Undos, ChangeGoesWithItsDeliveryTest,
+    ::testing::Values(ChangeGoesCase{"scheduledMidEnd", UndoneAfter::scheduledMidEnd},
+                      ChangeGoesCase{"appliedAtEndsStartThenScheduled",
+                                     UndoneAfter::appliedAtEndsStartThenScheduled}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, LineupUndoTest,

@@ -43,6 +43,17 @@ std::vector<Action> generateActions(std::uint64_t seed, bool pairs) {
       a.kind = ActionKind::restart;
     }
     out.push_back(a);
+    // A game opened again is often taken back into the end before: the lineups and the power-play
+    // side that end played with are then found from what is stored alone.
+    if ((a.kind == ActionKind::reopen || a.kind == ActionKind::restart) && d.chance(45)) {
+      out.push_back({.kind = ActionKind::undoBack, .count = 1, .seed = static_cast<std::uint32_t>(d.next())});
+    }
+    // A correction may pass the hammer of ends played since: opened again and taken back into
+    // the end before, the lineup that played it is known only from its deliveries.
+    if (a.kind == ActionKind::correct && d.chance(40)) {
+      out.push_back({.kind = ActionKind::reopen, .count = 1, .seed = static_cast<std::uint32_t>(d.next())});
+      out.push_back({.kind = ActionKind::undoBack, .count = 1, .seed = static_cast<std::uint32_t>(d.next())});
+    }
   }
   // An emptied-sheet re-record and a cleared end, each at a place of its own; drawn apart, so
   // that the actions above stay those of the seed.
@@ -50,6 +61,15 @@ std::vector<Action> generateActions(std::uint64_t seed, bool pairs) {
   for (ActionKind kind : {ActionKind::recordAgainEmptied, ActionKind::clearEnd}) {
     const Action a{.kind = kind, .count = 1, .seed = static_cast<std::uint32_t>(extra.next())};
     out.insert(out.begin() + extra.below(int(out.size()) + 1), a);
+  }
+  // Writes that fail or stop part way, drawn apart as well.
+  Draw faults(seed ^ 0xFA17FA17ULL);
+  const int failures = 2 + faults.below(3);
+  for (int i = 0; i < failures; ++i) {
+    const Action a{.kind = faults.chance(65) ? ActionKind::failedWrite : ActionKind::stoppedWrite,
+                   .count = 1,
+                   .seed = static_cast<std::uint32_t>(faults.next())};
+    out.insert(out.begin() + faults.below(int(out.size()) + 1), a);
   }
   return out;
 }
@@ -68,6 +88,9 @@ QChar letterOf(ActionKind k) {
     case ActionKind::recordAgainEmptied: return QLatin1Char('a');
     case ActionKind::clearEnd: return QLatin1Char('x');
     case ActionKind::removed: return QLatin1Char('e');
+    case ActionKind::failedWrite: return QLatin1Char('w');
+    case ActionKind::stoppedWrite: return QLatin1Char('k');
+    case ActionKind::undoBack: return QLatin1Char('b');
   }
   return QLatin1Char('?');
 }
@@ -94,7 +117,7 @@ std::vector<Action> parseActions(const QString& text) {
     for (ActionKind kind : {ActionKind::deliver, ActionKind::undo, ActionKind::correct,
                             ActionKind::substitute, ActionKind::finish, ActionKind::reopen,
                             ActionKind::restart, ActionKind::recordAgainEmptied, ActionKind::clearEnd,
-                            ActionKind::removed}) {
+                            ActionKind::removed, ActionKind::failedWrite, ActionKind::stoppedWrite, ActionKind::undoBack}) {
       if (letterOf(kind) == k) a.kind = kind;
     }
     if (a.kind == ActionKind::deliver && !bits.value(0).isEmpty()) a.count = bits.value(0).toInt();
@@ -137,7 +160,7 @@ QString shortName(const Player& p) {
 
 QString ModelPosition::hammer() const { return opposite(firstSide); }
 
-LiveModel::LiveModel(GameRules rules, SidesLineup opening) : _rules(std::move(rules)) {
+LiveModel::LiveModel(GameRules rules, SidesLineup opening) : _rules(std::move(rules)), _opening(opening) {
   _applied[1] = std::move(opening);
 }
 
@@ -246,9 +269,8 @@ LiveModel::EndOutcome LiveModel::scoreOwedEnd(int red, int yellow, bool extraEnd
 void LiveModel::onPosition() {
   const ModelPosition p = position();
   if (p.end != trackedEnd && p.shot > 1) {
-    // Taken over in the middle of another end: nothing begins, the end left loses its side.
+    // Taken over in the middle of another end: nothing begins.
     trackedEnd = p.end;
-    sideKnownToScreen.clear();
   }
   if (p.end != trackedEnd) {
     beginEnd(p.end);
@@ -260,14 +282,13 @@ void LiveModel::onPosition() {
 void LiveModel::beginEnd(std::int64_t end) {
   trackedEnd = end;
   endStarted = false;
-  sideKnownToScreen.clear();
   applyPending(end);
   powerPlayExpected = _rules.pairs && powerPlayOffered();
 }
 
 void LiveModel::noteLineupChange() {
-  if (!_rules.pairs || _deliveries.empty()) return;
-  _lineupChanges.push_back({_deliveries.size() - 1, LineupState{_applied, pendingRed, pendingYellow}});
+  if (_deliveries.empty()) return;
+  _lineupChanges.push_back({_deliveries.size() - 1, LineupState{_applied, pendingRed, pendingYellow, substituted}});
 }
 
 void LiveModel::undoLineupChangesAfter(std::size_t delivery) {
@@ -277,9 +298,14 @@ void LiveModel::undoLineupChangesAfter(std::size_t delivery) {
     _lineupChanges.pop_back();
   }
   if (!before) return;
+  const SidesLineup was = lineupFor(position().end);
   _applied = std::move(before->applied);
   pendingRed = std::move(before->pendingRed);
   pendingYellow = std::move(before->pendingYellow);
+  substituted = std::move(before->substituted);
+  // The pairs are stored with what is scheduled; classic lineups only as they play, when that
+  // changed.
+  if (!_rules.pairs && lineupFor(position().end) == was) return;
   storedLineup = lineupFor(position().end);
   storedLineupKnown = true;
 }
@@ -289,6 +315,9 @@ void LiveModel::applyPending(std::int64_t end) {
   noteLineupChange();
   const SidesLineup before = lineupFor(end);
   SidesLineup now{pendingRed.value_or(before.red), pendingYellow.value_or(before.yellow)};
+  // A classic side whose scheduled lineup takes effect has used its substitution.
+  if (pendingRed) substituted.insert(QStringLiteral("red"));
+  if (pendingYellow) substituted.insert(QStringLiteral("yellow"));
   pendingRed.reset();
   pendingYellow.reset();
   _applied[end] = now;
@@ -373,14 +402,27 @@ void LiveModel::undo() {
         storedLineupKnown = true;
       }
     }
-  } else if (t.crossesEnd) {
-    // A change that took effect when the next end began waits for it again.
+  } else if (t.crossesEnd && !recordedHere) {
+    // A delivery recorded before the game was opened: the end is played by the lineup its
+    // deliveries name, a lineup that took effect when the next end began waits for it again, and
+    // a change scheduled during the next end went with its deliveries.
+    pendingRed.reset();
+    pendingYellow.reset();
     if (const auto next = _applied.find(t.end + 1); next != _applied.end()) {
       SidesLineup changed = next->second;
       _applied.erase(next);
       const SidesLineup& now = lineupFor(t.end);
       if (!(SidesLineup{changed.red, now.yellow} == now)) pendingRed = changed.red;
       if (!(SidesLineup{now.red, changed.yellow} == now)) pendingYellow = changed.yellow;
+      // A side counts as substituted while its lineup differs from its first four.
+      for (const QString& side : {QStringLiteral("red"), QStringLiteral("yellow")}) {
+        const bool red = side == QLatin1String("red");
+        const bool differs = !(red ? SidesLineup{now.red, {}} == SidesLineup{_opening.red, {}}
+                                   : SidesLineup{{}, now.yellow} == SidesLineup{{}, _opening.yellow});
+        if ((red ? pendingRed : pendingYellow).has_value()) {
+          if (differs) substituted.insert(side); else substituted.erase(side);
+        }
+      }
       // The end's own lineup is in force again and stored; the later one waits for the next end.
       storedLineup = lineupFor(t.end);
     }
@@ -389,6 +431,8 @@ void LiveModel::undo() {
 }
 
 void LiveModel::correct(std::int64_t end, int red, int yellow) { _scores[end] = {red, yellow}; }
+
+void LiveModel::powerPlaySideShown(std::int64_t end, bool left) { _ppLeft[end] = left; }
 
 void LiveModel::settlePowerPlays(const std::vector<std::int64_t>& ends, bool move) {
   for (std::int64_t e : ends) {
@@ -402,9 +446,9 @@ void LiveModel::settlePowerPlays(const std::vector<std::int64_t>& ends, bool mov
   }
 }
 
-bool LiveModel::canSubstitute(const QString& side) const {
+bool LiveModel::substitutionOffered() const {
   if (_rules.pairs) return true;
-  return !substituted.contains(side);
+  return pendingRed || pendingYellow || substituted.size() < 2;
 }
 
 SidesLineup LiveModel::dialogStart() const {
@@ -414,12 +458,15 @@ SidesLineup LiveModel::dialogStart() const {
 
 void LiveModel::substitute(const SidesLineup& chosen) {
   const ModelPosition p = position();
-  const SidesLineup& now = lineupFor(p.end);
+  const SidesLineup now = lineupFor(p.end);
+  noteLineupChange();
   if (p.shot > 1) {
     if (!(SidesLineup{chosen.red, now.yellow} == now)) pendingRed = chosen.red;
     if (!(SidesLineup{now.red, chosen.yellow} == now)) pendingYellow = chosen.yellow;
     return;
   }
+  if (!(SidesLineup{chosen.red, now.yellow} == now)) substituted.insert(QStringLiteral("red"));
+  if (!(SidesLineup{now.red, chosen.yellow} == now)) substituted.insert(QStringLiteral("yellow"));
   _applied[p.end] = chosen;
   pendingRed.reset();
   pendingYellow.reset();
@@ -463,8 +510,8 @@ void LiveModel::finishNow() {
 
 void LiveModel::finish() { finishNow(); }
 
-void LiveModel::leave() {
-  if (screenOpen && completed) {
+void LiveModel::leave(bool stopped) {
+  if (screenOpen && completed && !stopped) {
     finalRed = static_cast<int>(redTotal());
     finalYellow = static_cast<int>(yellowTotal());
   }
@@ -481,6 +528,14 @@ void LiveModel::open() {
   // What was changed after which delivery is known only to the screen that saw it.
   _lineupChanges.clear();
   for (ModelDelivery& d : _deliveries) d.recordedHere = false;
+  if (!_rules.pairs) {
+    // The marks are not stored: a side whose stored lineup differs from its first four has used
+    // its substitution.
+    const SidesLineup stored = storedLineup.value_or(_opening);
+    substituted.clear();
+    if (!(SidesLineup{stored.red, {}} == SidesLineup{_opening.red, {}})) substituted.insert(QStringLiteral("red"));
+    if (!(SidesLineup{{}, stored.yellow} == SidesLineup{{}, _opening.yellow})) substituted.insert(QStringLiteral("yellow"));
+  }
   screenOpen = true;
   trackedEnd = 1;
   endStarted = false;

@@ -32,6 +32,14 @@ enum class ActionKind {
   // The end played to its last delivery, which clears every stone off the sheet.
   clearEnd,
   removed,     // another device deleted the game and a run applies it here: the case ends there
+  // A store write fails (a delivery, an undo, an end score correction or a lineup): the screen
+  // says so and keeps what was stored; a delivery may then be recorded again.
+  failedWrite,
+  // Undo after undo back across the start of the end in play, into the end before it.
+  undoBack,
+  // The program stops part way through a delivery's or an undo's write and is started again over
+  // the same folder: the game opens as the last whole change left it.
+  stoppedWrite,
 };
 
 // One action; every choice it makes (and every answer to a question it raises: the end score,
@@ -167,17 +175,25 @@ class LiveModel {
   [[nodiscard]] UndoTarget undoTarget() const;
   void undo();
   void correct(std::int64_t end, int red, int yellow);
+  // The side a call made before the game was opened is shown on, where nothing stored tells it.
+  void powerPlaySideShown(std::int64_t end, bool left);
   // The calls of `ends` pass to the side now holding their end's hammer, or are withdrawn.
   void settlePowerPlays(const std::vector<std::int64_t>& ends, bool move);
-  [[nodiscard]] bool canSubstitute(const QString& side) const;
-  // Classic: `chosen` from the dialog (pending lineups are its starting point).
+  // Classic: the substitution action is offered while a change is scheduled or a side has not
+  // used its one substitution of the game.
+  [[nodiscard]] bool substitutionOffered() const;
+  // Classic: `chosen` from the dialog (pending lineups are its starting point). At an end's first
+  // delivery it applies at once and a side whose lineup changed has used its substitution;
+  // mid-end a changed side's lineup waits for the next end, which marks the side.
   void substitute(const SidesLineup& chosen);
   [[nodiscard]] SidesLineup dialogStart() const;
   // Pairs: the roles of the sides named exchanged.
   void exchange(bool red, bool yellow);
   void finish();
   // Leaving the screen (back or a new start of the program) and opening the game again.
-  void leave();
+  // `stopped`: the program stopped, so nothing of leaving ran (a completed game's final score is
+  // worked out again only when its screen is left).
+  void leave(bool stopped = false);
   void open();
 
   // The screen is showing the game.
@@ -193,7 +209,8 @@ class LiveModel {
   // Pairs: a delivery of the end tracked by the screen was seen, so exchanges wait.
   bool endStarted = false;
   std::int64_t trackedEnd = 1;
-  // The power-play side of an end the screen itself called it in (it knows where the stones go).
+  // The power-play side of an end the screen itself called it in since it was opened (it knows
+  // where the stones go).
   std::set<std::int64_t> sideKnownToScreen;
   std::set<QString> substituted;
   // A question the last action raised.
@@ -204,16 +221,18 @@ class LiveModel {
   void beginEnd(std::int64_t end);
   void applyPending(std::int64_t end);
   void finishNow();
-  // Pairs: what the lineups are, kept before each change for an undo of the delivery before it.
+  // What the lineups are, kept before each change for an undo of the delivery before it.
   struct LineupState {
     std::map<std::int64_t, SidesLineup> applied;
     std::optional<QList<Player>> pendingRed;
     std::optional<QList<Player>> pendingYellow;
+    std::set<QString> substituted;
   };
   void noteLineupChange();
   void undoLineupChangesAfter(std::size_t delivery);
 
   GameRules _rules;
+  SidesLineup _opening;
   // The changes the screen saw since the game was opened, each after the delivery of that index.
   std::vector<std::pair<std::size_t, LineupState>> _lineupChanges;
   std::vector<ModelDelivery> _deliveries;

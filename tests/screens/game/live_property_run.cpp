@@ -8,17 +8,21 @@
 #include "platform/fake_clock.h"
 #include "platform/share_service.h"
 #include "sheet/sheet_geometry.h"
+#include "screens/game/dialogs/substitution_model.h"
 #include "screens/game/dialogs/substitution_sheet.h"
 #include "screens/game/game_screen.h"
 #include "screens/game/live_board.h"
 #include "screens/game/widgets/compact_top_bar.h"
 #include "screens/game/widgets/game_bar_button.h"
 #include "storage/data_paths.h"
+#include "storage/redo_journal.h"
+#include "storage/storage_error.h"
 #include "storage/game_store.h"
 #include "storage/json_file_preference_store.h"
 #include "storage/local_storage.h"
 #include "storage/store_changes.h"
 #include "support/event_loop.h"
+#include "support/forwarding_game_store.h"
 #include "support/game_screen_fixture.h"
 #include "support/test_theme.h"
 #include "tutorial/tutorial_controller.h"
@@ -30,6 +34,9 @@
 #include "ui/snack_bar.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
@@ -100,6 +107,48 @@ QPointF guard(std::optional<bool> left) {
 
 }  // namespace rules
 
+// The stores' writes the live screen makes, one of which a test may make fail.
+enum class FailingWrite { none, delivery, undo, endScore, lineup };
+
+// The device's store, with one write made to fail when asked: it throws as a full disk or a
+// refused file does, before anything is written.
+class FaultyStore : public ForwardingGameStore {
+ public:
+  using ForwardingGameStore::ForwardingGameStore;
+
+  FailingWrite failNext = FailingWrite::none;
+  int failed = 0;
+
+  void recordDelivery(const ShotRecord& shot, const std::vector<StonePosition>& p) override {
+    fail(FailingWrite::delivery);
+    ForwardingGameStore::recordDelivery(shot, p);
+  }
+  void undoDelivery(const QString& g, std::int64_t e, std::int64_t s, bool withEndScore) override {
+    fail(FailingWrite::undo);
+    ForwardingGameStore::undoDelivery(g, e, s, withEndScore);
+  }
+  void upsertEndScore(const EndScore& score) override {
+    fail(FailingWrite::endScore);
+    ForwardingGameStore::upsertEndScore(score);
+  }
+  void saveActiveLineups(const QString& g, const ClassicLineups& l) override {
+    fail(FailingWrite::lineup);
+    ForwardingGameStore::saveActiveLineups(g, l);
+  }
+  void saveDmActiveLineup(const QString& g, const DmActiveLineup& l) override {
+    fail(FailingWrite::lineup);
+    ForwardingGameStore::saveDmActiveLineup(g, l);
+  }
+
+ private:
+  void fail(FailingWrite what) {
+    if (failNext != what) return;
+    failNext = FailingWrite::none;
+    ++failed;
+    throw StorageError("injected: the disk refused the write");
+  }
+};
+
 // What the scripted questions answer next, and what they were asked.
 struct LiveScript {
   std::uint64_t shotSeed = 0;
@@ -107,7 +156,18 @@ struct LiveScript {
   std::optional<ShotRecord> shotAnswer;
   std::deque<EndScore> endScores;
   std::deque<bool> extraEnds;
-  std::optional<ClassicLineups> substitution;
+  // The coach's choice in the substitution sheet: the side shown, the position and the player
+  // put there (a lineup player by index 0-3, else a reserve drawn by `reserve`).
+  struct SubstitutionChoice {
+    QString side;
+    int position = 0;
+    int other = 0;
+    int reserve = 0;
+  };
+  std::optional<SubstitutionChoice> substitution;
+  // What the screen handed the sheet, and what the sheet answered.
+  std::optional<SubstitutionDialogOptions> substitutionAsked;
+  std::optional<ClassicLineups> substitutionAnswer;
   // The settlement of power plays a correction would leave without the hammer: 0 cancel, 1 move
   // (remove when moving is not offered), 2 remove.
   int conflictAnswer = 0;
@@ -162,10 +222,27 @@ QCoro::Task<bool> liveTieAnswer(LiveScript* s) {
   co_return extra;
 }
 
+// The sheet as the coach works it: its own model of the lineups, which locks a side that has
+// used its substitution, driven by the drawn choice.
 QCoro::Task<std::optional<ClassicLineups>> liveSubstitutionAnswer(LiveScript* s,
-                                                                 SubstitutionDialogOptions) {
+                                                                 SubstitutionDialogOptions o) {
   ++s->substitutionQuestions;
-  co_return std::exchange(s->substitution, std::nullopt);
+  s->substitutionAsked = o;
+  s->substitutionAnswer.reset();
+  const std::optional<LiveScript::SubstitutionChoice> choice = std::exchange(s->substitution, std::nullopt);
+  if (!choice) co_return std::nullopt;
+  SubstitutionModel sheet(o);
+  sheet.selectTeam(choice->side);
+  const QList<Player> lineup = sheet.currentLineup();
+  const QList<Player> reserves = sheet.reservePlayers();
+  if (choice->other < lineup.size() && choice->other != choice->position) {
+    sheet.swapPlayer(choice->position, lineup[choice->other]);
+  } else if (!reserves.isEmpty()) {
+    sheet.swapPlayer(choice->position, reserves[choice->reserve % reserves.size()]);
+  }
+  ClassicLineups answer = sheet.result();
+  s->substitutionAnswer = answer;
+  co_return answer;
 }
 
 QCoro::Task<std::optional<PowerPlaySettlement>> liveConflictAnswer(LiveScript* s,
@@ -236,6 +313,7 @@ class LiveRun {
     _root.reset();
     test::settle();
     _store.reset();
+    _faults.reset();
     _storage.reset();
     _prefs.reset();
   }
@@ -335,7 +413,8 @@ class LiveRun {
     _storage = std::make_unique<LocalStorage>(
         _case.pairs ? GameDiscipline::doubleMixed : GameDiscipline::classic, DataPaths(_dir.path()),
         *_prefs);
-    _store = borrowedStore(_storage->gameStore());
+    _faults = std::make_shared<FaultyStore>(_storage->gameStore());
+    _store = _faults;
   }
 
   GameScreenEnv env() {
@@ -400,7 +479,9 @@ class LiveRun {
                  !b->hasActiveStoneMoved();
         })) {
       fail(QStringLiteral("the board did not offer the next stone"));
+      return;
     }
+    _boardAsLeft = false;
   }
 
   void drag(QPointF from, QPointF to) {
@@ -470,7 +551,8 @@ class LiveRun {
   // ---- actions ----
 
   bool apply(const Action& a) {
-    _undoBaseline.reset();
+    // What a single delivery found, for the undo that may follow it at once.
+    if (a.kind != ActionKind::undo) _undoBaseline.reset();
     switch (a.kind) {
       case ActionKind::deliver: return deliver(a);
       case ActionKind::undo: return undo();
@@ -482,6 +564,9 @@ class LiveRun {
       case ActionKind::recordAgainEmptied: return emptiedEnd(a, true);
       case ActionKind::clearEnd: return emptiedEnd(a, false);
       case ActionKind::removed: return removed();
+      case ActionKind::failedWrite: return failedWrite(a);
+      case ActionKind::stoppedWrite: return stoppedWrite(a);
+      case ActionKind::undoBack: return undoBack();
     }
     return false;
   }
@@ -508,13 +593,24 @@ class LiveRun {
       const ModelPosition at = _model.position();
       const bool lastOfEnd = at.shot == _model.rules().shotsPerEnd;
       const bool single = a.count == 1 && !lastOfEnd;
-      if (single) _undoBaseline = observe();
+      // A board a failed delivery left as the coach moved it is not stored: the undo gives back
+      // what is.
+      if (single) _undoBaseline = observe(!_boardAsLeft);
       BoardWidget* b = board();
       const BoardModel& m = b->model();
       const SheetGeometry& g = m.boardLayout().geometry;
       const QPointF active = m.stones()[*m.activeStoneIndex()].position;
       drag(active, g.toPixels(d.between(-1.6, 1.6), d.between(-1.8, 5.0)));
-      if (d.chance(20)) {
+      if (_case.pairs && at.shot <= 2 && _model.markers().contains(at.end) && d.chance(50)) {
+        // A power play's pre-placed stone knocked or dragged across the centre line: where it
+        // lies afterwards says nothing of the side the call chose.
+        for (const BoardStone& s : board()->model().stones()) {
+          if (!s.isStatic || s.hidden || (s.team == opposite(at.firstSide)) != d.chance(75)) continue;
+          const QPointF m = g.toMeters(s.position);
+          drag(s.position, g.toPixels(m.x() > 0 ? -d.between(1.3, 1.8) : d.between(1.3, 1.8), m.y()));
+          break;
+        }
+      } else if (d.chance(20)) {
         // Another stone in play moved as well (it may push others).
         std::vector<int> inPlay;
         const int activeIndex = *board()->model().activeStoneIndex();
@@ -544,6 +640,7 @@ class LiveRun {
         return true;
       }
       _model.deliver(snapshot, description(*_script.shotAnswer));
+      noteFirstSnapshot(at, snapshot);
       if (lastOfEnd) {
         const LiveModel::EndOutcome o = _model.scoreOwedEnd(red, yellow, answers.extraEnd);
         reach(QStringLiteral("end scored"));
@@ -683,7 +780,7 @@ class LiveRun {
         !_model.sideKnownToScreen.contains(t.end) && _gates.contains(kGateUndoToPowerPlayShotOne)) {
       return false;
     }
-    std::optional<Observed> baseline = std::move(_undoBaseline);
+    std::optional<Observed> baseline = std::exchange(_undoBaseline, std::nullopt);
     click(_screen->undoButton(), "Undo");
     test::settle();
     if (t.marker) reach(QStringLiteral("undo of a power-play call"));
@@ -695,13 +792,27 @@ class LiveRun {
     _model.undo();
     waitForBoard();
     if (baseline && _failure.isEmpty()) {
-      const Observed now = observe();
+      const Observed now = observe(baseline->withBoard);
       if (!(now == *baseline)) {
         fail(QStringLiteral("undo did not give back the state before the delivery:\n  before %1\n  after  %2")
                  .arg(baseline->text, now.text));
       }
     }
     return true;
+  }
+
+  // Undo after undo, each checked, until the position is back in the end before.
+  bool undoBack() {
+    if (!_model.screenOpen) return false;
+    const std::int64_t end = _model.position().end;
+    bool any = false;
+    for (int k = 0; k < 40 && _model.screenOpen && _failure.isEmpty(); ++k) {
+      if (!_model.undoTarget().any || _model.position().end < end) break;
+      if (!undo()) break;
+      any = true;
+      if (_failure.isEmpty()) check();
+    }
+    return any;
   }
 
   bool correct(const Action& a) {
@@ -713,9 +824,23 @@ class LiveRun {
     }
     if (ends.empty()) return false;
     Draw d(a.seed);
-    const std::int64_t end = ends[d.below(int(ends.size()))];
-    const int side = d.below(3);
+    std::int64_t end = ends[d.below(int(ends.size()))];
+    int side = d.below(3);
     const int points = 1 + d.below(3);
+    if (ends.size() >= 2 && d.chance(50)) {
+      // The earliest end, scored so that the hammer of the ends played since passes to the other
+      // side: the order of their deliveries no longer names who threw them.
+      end = ends.front();
+      for (int k = 0; k < 3; ++k) {
+        LiveModel trial = _model;
+        trial.correct(end, k == 1 ? points : 0, k == 2 ? points : 0);
+        if (trial.firstSideOf(end + 1) != _model.firstSideOf(end + 1)) {
+          side = k;
+          reach(QStringLiteral("correction: hammer passed"));
+          break;
+        }
+      }
+    }
     const int red = side == 1 ? points : 0;
     const int yellow = side == 2 ? points : 0;
     // Power plays the correction would leave with the side that loses the hammer: the coach is
@@ -772,35 +897,57 @@ class LiveRun {
   bool substitute(const Action& a) {
     if (!_model.screenOpen) return false;
     Draw d(a.seed);
-    QString side = d.chance(50) ? kRed : kYellow;
-    if (!_model.canSubstitute(side)) side = opposite(side);
-    if (!_model.canSubstitute(side)) return false;
-    SidesLineup chosen = _model.dialogStart();
-    QList<Player>& lineup = side == kRed ? chosen.red : chosen.yellow;
-    const Team& roster = side == kRed ? _rosters[0] : _rosters[1];
-    const int position = d.below(4);
-    const int other = d.below(6);
-    if (other < 4 && other != position) {
-      std::swap(lineup[position], lineup[other]);
-    } else {
-      QList<Player> reserves;
-      for (const Player& p : roster.players) {
-        if (std::none_of(lineup.begin(), lineup.end(), [&](const Player& q) {
-              return q.firstName == p.firstName && q.lastName == p.lastName;
-            })) {
-          reserves << p;
-        }
-      }
-      if (reserves.isEmpty()) return false;
-      lineup[position] = reserves[d.below(int(reserves.size()))];
+    const QString side = d.chance(50) ? kRed : kYellow;
+    const LiveScript::SubstitutionChoice choice{.side = side, .position = d.below(4), .other = d.below(6),
+                                                .reserve = d.below(2)};
+    // A side substitutes once a game: with both used and nothing scheduled the action is gone.
+    QAbstractButton* button = _screen->substitutionButton();
+    const bool shown = button != nullptr && button->isVisible() && button->isEnabled();
+    if (shown != _model.substitutionOffered()) {
+      fail(QStringLiteral("the substitution action is %1 with %2 sides substituted and %3 scheduled")
+               .arg(shown ? QStringLiteral("offered") : QStringLiteral("not offered"))
+               .arg(_model.substituted.size())
+               .arg(_model.pendingRed || _model.pendingYellow ? QStringLiteral("a change") : QStringLiteral("none")));
+      return true;
     }
-    _script.substitution = ClassicLineups{{kRed, chosen.red}, {kYellow, chosen.yellow}};
-    click(_screen->substitutionButton(), "Substitution");
+    if (!shown) {
+      reach(QStringLiteral("substitution not offered: both sides used"));
+      return true;
+    }
+    _script.substitution = choice;
+    _script.substitutionAsked.reset();
+    click(button, "Substitution");
     if (!_failure.isEmpty()) return true;
-    reach(_model.position().shot > 1 ? QStringLiteral("substitution for the next end")
-                                     : QStringLiteral("substitution at once"));
+    if (!_script.substitutionAsked || !_script.substitutionAnswer) {
+      fail(QStringLiteral("the substitution sheet was not shown"));
+      return true;
+    }
+    const SubstitutionDialogOptions& asked = *_script.substitutionAsked;
+    const bool midEnd = _model.position().shot > 1;
+    const bool redUsed = _model.substituted.contains(kRed);
+    const bool yellowUsed = _model.substituted.contains(kYellow);
+    if (asked.redAlreadySubstituted != redUsed || asked.yellowAlreadySubstituted != yellowUsed ||
+        asked.isMidEnd != midEnd) {
+      fail(QStringLiteral("the sheet was told red used %1, yellow used %2, mid-end %3; expected %4, %5, %6")
+               .arg(asked.redAlreadySubstituted).arg(asked.yellowAlreadySubstituted).arg(asked.isMidEnd)
+               .arg(redUsed).arg(yellowUsed).arg(midEnd));
+      return true;
+    }
+    const ClassicLineups& answer = *_script.substitutionAnswer;
+    const SidesLineup chosen{answer.at(kRed), answer.at(kYellow)};
+    if (_model.substituted.contains(side)) {
+      // The sheet locks the side: it answers its lineup as it started.
+      const SidesLineup start = _model.dialogStart();
+      const bool unchanged = side == kRed ? SidesLineup{chosen.red, {}} == SidesLineup{start.red, {}}
+                                          : SidesLineup{{}, chosen.yellow} == SidesLineup{{}, start.yellow};
+      if (!unchanged) {
+        fail(QStringLiteral("%1 changed its lineup a second time in the sheet").arg(side));
+        return true;
+      }
+      reach(QStringLiteral("second substitution locked"));
+    }
+    reach(midEnd ? QStringLiteral("substitution for the next end") : QStringLiteral("substitution at once"));
     _model.substitute(chosen);
-    _model.substituted.insert(side);
     return true;
   }
 
@@ -874,6 +1021,357 @@ class LiveRun {
     return true;
   }
 
+  // Whether a power play's first stored snapshot holds a pre-placed stone where a call puts one:
+  // only such a stone tells the side of a call made before the game was opened.
+  void noteFirstSnapshot(const ModelPosition& at, const std::vector<ModelStone>& snapshot) {
+    if (!_case.pairs || at.shot != 1 || board() == nullptr) return;
+    const BoardModel& m = board()->model();
+    const QSizeF size = m.boardLayout().size;
+    bool onSpot = false;
+    for (const ModelStone& s : snapshot) {
+      if (s.number) continue;
+      const QPointF at = m.boardLayout().geometry.toMeters(QPointF(s.x * size.width(), s.y * size.height()));
+      for (const bool left : {true, false}) {
+        onSpot = onSpot || QLineF(at, rules::houseStone(left)).length() < rules::kOnSpot ||
+                 QLineF(at, rules::guard(left)).length() < rules::kOnSpot;
+      }
+    }
+    _firstSnapshotShowsSide[at.end] = onSpot;
+  }
+
+  // ---- writes that fail or stop ----
+
+  // The snack bars are emptied, so that what a step tells is what it told.
+  void quietSnackBars() {
+    _root->snackBars().clearSnackBars();
+    test::settle();
+  }
+
+  // A snack bar shown since `quietSnackBars` holds `needle`.
+  bool told(const QString& needle) {
+    for (int k = 0; k < 12; ++k) {
+      if (_root->snackBars().currentMessage().contains(needle)) return true;
+      if (_root->snackBars().queuedCount() == 0) return false;
+      _root->snackBars().hideCurrentSnackBar();
+      test::settle();
+    }
+    return false;
+  }
+
+  // The end score correction the seed draws, when one can be made without a power-play question.
+  std::optional<std::tuple<std::int64_t, int, int>> plainCorrection(Draw& d) const {
+    std::vector<std::int64_t> ends;
+    for (const auto& [end, score] : _model.scores()) {
+      if (end < _model.position().end) ends.push_back(end);
+    }
+    if (ends.empty()) return std::nullopt;
+    const std::int64_t end = ends[d.below(int(ends.size()))];
+    const int side = d.below(3);
+    const int points = 1 + d.below(3);
+    const int red = side == 1 ? points : 0;
+    const int yellow = side == 2 ? points : 0;
+    if (_case.pairs) {
+      LiveModel trial = _model;
+      trial.correct(end, red, yellow);
+      for (const auto& [e, team] : trial.markers()) {
+        if (trial.hammerOf(e) != team) return std::nullopt;
+      }
+    }
+    return std::tuple{end, red, yellow};
+  }
+
+  // Opens the scoreboard and changes `end`'s score (the end score dialog answers it).
+  void correctOnScoreboard(std::int64_t end, int red, int yellow) {
+    _script.endScores.push_back(EndScore{_game.id, end, red, yellow});
+    QAbstractButton* open = _screen->scoreboardButton();
+    if (open == nullptr && topBar() != nullptr) open = topBar()->scoreboardButton();
+    click(open, "Scoreboard");
+    if (!_failure.isEmpty()) return;
+    auto* card = _root->navigator().currentRoute()->view()->findChild<ScoreboardCard*>();
+    if (card == nullptr) return fail(QStringLiteral("no scoreboard"));
+    CurlingScoreboard* sb = card->scoreboard();
+    QTest::mouseClick(sb, Qt::LeftButton, {}, sb->cellRect(int(end), GameSide::red).center());
+    test::settle();
+    if (Route* route = _root->navigator().currentRoute();
+        route != nullptr && route->view()->findChild<ScoreboardCard*>() != nullptr) {
+      route->close();
+      test::settle();
+    }
+    _script.endScores.clear();
+  }
+
+  // One write of the screen fails: it says so, and what is stored and shown stays as it was. A
+  // delivery whose write failed stays on the board and may be recorded again.
+  bool failedWrite(const Action& a) {
+    if (!_model.screenOpen) return false;
+    Draw d(a.seed);
+    const ModelPosition at = _model.position();
+    const LiveModel::UndoTarget t = _model.undoTarget();
+    Draw correctionDraw(std::uint64_t(a.seed) * 31 + 5);
+    const auto correction = plainCorrection(correctionDraw);
+    std::vector<FailingWrite> kinds;
+    if (at.shot < _model.rules().shotsPerEnd && !_boardAsLeft) kinds.push_back(FailingWrite::delivery);
+    if (t.any && !t.marker) kinds.push_back(FailingWrite::undo);
+    if (correction) kinds.push_back(FailingWrite::endScore);
+    if (_case.pairs ? !_model.endStarted : at.shot == 1 && _model.substituted.size() < 2) {
+      kinds.push_back(FailingWrite::lineup);
+    }
+    if (kinds.empty()) return false;
+    const FailingWrite kind = kinds[d.below(int(kinds.size()))];
+    const bool delivery = kind == FailingWrite::delivery;
+    // A board a failed delivery left as the coach moved it may be read again by the next failure.
+    const bool withBoard = !delivery && !_boardAsLeft;
+    const Observed before = observe(withBoard);
+    quietSnackBars();
+    const int failedBefore = _faults->failed;
+    _faults->failNext = kind;
+    QString what;
+    std::vector<ModelStone> snapshot;
+    switch (kind) {
+      case FailingWrite::delivery: {
+        what = QStringLiteral("delivery");
+        const SheetGeometry& g = board()->model().boardLayout().geometry;
+        drag(board()->model().stones()[*board()->model().activeStoneIndex()].position,
+             g.toPixels(d.between(-1.6, 1.6), d.between(-1.8, 5.0)));
+        if (!board()->hasActiveStoneMoved()) {
+          _faults->failNext = FailingWrite::none;
+          return false;
+        }
+        snapshot = boardStones();
+        _script.shotAnswer.reset();
+        click(_screen->nextShotButton(), "Next shot");
+        if (_failure.isEmpty() && !_script.shotAnswer) fail(QStringLiteral("\"Next shot\" asked nothing of the delivery"));
+        break;
+      }
+      case FailingWrite::undo:
+        what = QStringLiteral("undo");
+        click(_screen->undoButton(), "Undo");
+        break;
+      case FailingWrite::endScore: {
+        what = QStringLiteral("end score");
+        const auto [end, red, yellow] = *correction;
+        correctOnScoreboard(end, red, yellow);
+        break;
+      }
+      case FailingWrite::lineup:
+        what = QStringLiteral("lineup");
+        if (_case.pairs) {
+          click(topBar() != nullptr ? topBar()->substitutionButton() : nullptr, "Lineup");
+          if (!_failure.isEmpty()) break;
+          if (!waitUntil([this] { return popup() != nullptr && popup()->name() == QStringLiteral("dmSubstitutionSheet"); })) {
+            fail(QStringLiteral("no lineup sheet"));
+            break;
+          }
+          auto* sheet = popup()->view()->findChild<SubstitutionSheet*>();
+          QTest::mouseClick(sheet->pairs()->swapToggle(d.chance(50) ? kRed : kYellow), Qt::LeftButton);
+          QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+          test::settle();
+          if (!waitUntil([this] { return popup() == nullptr; })) fail(QStringLiteral("the lineup sheet stayed"));
+        } else {
+          const QString side = !_model.substituted.contains(kRed) ? kRed : kYellow;
+          const int position = d.below(4);
+          _script.substitution = LiveScript::SubstitutionChoice{.side = side, .position = position,
+                                                                .other = (position + 1 + d.below(3)) % 4};
+          click(_screen->substitutionButton(), "Substitution");
+        }
+        break;
+      case FailingWrite::none:
+        break;
+    }
+    _faults->failNext = FailingWrite::none;
+    test::settle();
+    if (!_failure.isEmpty()) return true;
+    if (_faults->failed == failedBefore) {
+      fail(QStringLiteral("the %1 was never written").arg(what));
+      return true;
+    }
+    if (!told(QStringLiteral("injected"))) {
+      fail(QStringLiteral("the failed %1 write was not told: \"%2\"").arg(what, _root->snackBars().currentMessage()));
+      return true;
+    }
+    const Observed after = observe(withBoard);
+    if (!(after == before)) {
+      fail(QStringLiteral("a failed %1 write changed what is stored or shown:\n  before %2\n  after  %3")
+               .arg(what, before.text, after.text));
+      return true;
+    }
+    reach(QStringLiteral("failed write: %1").arg(what));
+    if (!delivery) return true;
+    if (!d.chance(60)) {
+      _boardAsLeft = true;
+      return true;
+    }
+    // "Next shot" again records what the board still shows.
+    _script.shotAnswer.reset();
+    click(_screen->nextShotButton(), "Next shot");
+    if (!_failure.isEmpty()) return true;
+    if (!_script.shotAnswer) {
+      fail(QStringLiteral("\"Next shot\" asked nothing of the delivery recorded again"));
+      return true;
+    }
+    noteFirstSnapshot(_model.position(), snapshot);
+    _model.deliver(snapshot, description(*_script.shotAnswer));
+    reach(QStringLiteral("delivery recorded again after a failed write"));
+    test::settle();
+    waitForBoard();
+    return true;
+  }
+
+  // Every file of the data folder by its path in it.
+  [[nodiscard]] std::map<QString, QByteArray> folderFiles() const {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile f(path);
+      if (f.open(QIODevice::ReadOnly)) files[QDir(_dir.path()).relativeFilePath(path)] = f.readAll();
+    }
+    return files;
+  }
+
+  void writeFile(const QString& name, const QByteArray& bytes) {
+    QFile f(_dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+      fail(QStringLiteral("%1 could not be written").arg(name));
+    }
+  }
+
+  // A delivery's or an undo's write stops part way (the program is gone), and the program starts
+  // again over the folder as the stop left it: before the change's redo record, with the record
+  // torn, with it whole and the lists part written, or with the lists written and the record left.
+  // The game then opens as the last whole change left it.
+  bool stoppedWrite(const Action& a) {
+    if (!_model.screenOpen) return false;
+    Draw d(a.seed);
+    const ModelPosition at = _model.position();
+    const LiveModel::UndoTarget t = _model.undoTarget();
+    const bool canDeliver = at.shot < _model.rules().shotsPerEnd && !_boardAsLeft;
+    // An end's last delivery stores its score in the preferences as a change of its own.
+    const bool canUndo = t.any && !t.marker && t.shot < _model.rules().shotsPerEnd;
+    if (!canDeliver && !canUndo) return false;
+    const bool undoing = canUndo && (!canDeliver || d.chance(40));
+    const std::map<QString, QByteArray> before = folderFiles();
+    std::vector<ModelStone> snapshot;
+    QString said;
+    if (undoing) {
+      click(_screen->undoButton(), "Undo");
+    } else {
+      const SheetGeometry& g = board()->model().boardLayout().geometry;
+      drag(board()->model().stones()[*board()->model().activeStoneIndex()].position,
+           g.toPixels(d.between(-1.6, 1.6), d.between(-1.8, 5.0)));
+      if (!board()->hasActiveStoneMoved()) return false;
+      snapshot = boardStones();
+      _script.shotAnswer.reset();
+      click(_screen->nextShotButton(), "Next shot");
+      if (_failure.isEmpty() && !_script.shotAnswer) fail(QStringLiteral("\"Next shot\" asked nothing of the delivery"));
+      if (_script.shotAnswer) said = description(*_script.shotAnswer);
+    }
+    test::settle();
+    if (!_failure.isEmpty()) return true;
+    const std::map<QString, QByteArray> after = folderFiles();
+
+    // The program is gone: the screen and the stores go without a word.
+    _root->navigator().popUntilRoot();
+    test::settle();
+    if (!waitUntil([this] { return _screen.isNull(); })) {
+      fail(QStringLiteral("the stopped screen stayed"));
+      return true;
+    }
+    _store.reset();
+    _faults.reset();
+    _storage.reset();
+    _prefs.reset();
+    test::settle();
+
+    // The lists the change wrote, in one folder; the preferences are written on their own.
+    QStringList changed;
+    for (const auto& [name, bytes] : after) {
+      if (name.endsWith(QStringLiteral(".json")) && !name.contains(QStringLiteral("prefs")) &&
+          before.contains(name) && before.at(name) != bytes) {
+        changed << name;
+      }
+    }
+    // The very first delivery creates its lists one after the other, whole: a stop leaves them
+    // all or none.
+    QStringList created;
+    for (const auto& [name, bytes] : after) {
+      if (name.endsWith(QStringLiteral(".json")) && !name.contains(QStringLiteral("prefs")) &&
+          !before.contains(name)) {
+        created << name;
+      }
+    }
+    const bool prefsChanged = after.contains(QStringLiteral("prefs.json")) &&
+                              (!before.contains(QStringLiteral("prefs.json")) || before.at(QStringLiteral("prefs.json")) != after.at(QStringLiteral("prefs.json")));
+    // A change of the preferences after the lists (an undo giving lineups back) comes only after
+    // the whole change.
+    const int stop = prefsChanged ? 4 : !created.isEmpty() ? (d.chance(50) ? 0 : 4) : d.below(5);
+    if (stop == 0) {
+      for (const QString& name : created) QFile::remove(_dir.filePath(name));
+    }
+    bool whole = stop >= 2;
+    JointRedoRecord record;
+    for (const QString& name : changed) {
+      const QByteArray& from = before.at(name);
+      const QByteArray& to = after.at(name);
+      qsizetype keep = 0;
+      while (keep < from.size() && keep < to.size() && from[keep] == to[keep]) ++keep;
+      record.entries.push_back({.fileName = QFileInfo(name).fileName(),
+                                .keepLength = keep,
+                                .oldSize = from.size(),
+                                .tail = to.mid(keep).toStdString()});
+      QByteArray bytes = stop >= 3 ? to : from;
+      if (stop == 2) {
+        // Each list before, part written or written.
+        const int part = d.below(3);
+        if (part == 1) {
+          const QByteArray tail = to.mid(keep);
+          const qsizetype h = tail.size() / 2;
+          bytes = from.left(keep) + tail.left(h) + (keep + h < from.size() ? from.mid(keep + h) : QByteArray());
+        } else if (part == 2) {
+          bytes = to;
+        }
+      }
+      writeFile(name, bytes);
+    }
+    if (changed.isEmpty() && created.isEmpty()) {
+      fail(QStringLiteral("the %1 changed no list").arg(undoing ? QStringLiteral("undo") : QStringLiteral("delivery")));
+      return true;
+    }
+    const QString journal = RedoRecord::journalPath(_dir.filePath(changed.value(0)));
+    if (!changed.isEmpty() && stop >= 1 && stop <= 3) {
+      record.write(journal);
+      if (stop == 1) {
+        QFile f(journal);
+        QByteArray bytes;
+        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+        f.close();
+        writeFile(QDir(_dir.path()).relativeFilePath(journal), bytes.left(std::max<qsizetype>(0, bytes.size() - 9)));
+      }
+    }
+    if (!prefsChanged && before.contains(QStringLiteral("prefs.json"))) {
+      writeFile(QStringLiteral("prefs.json"), before.at(QStringLiteral("prefs.json")));
+    }
+    if (!_failure.isEmpty()) return true;
+    static const char* const kStops[] = {"before its record", "with its record torn", "part written",
+                                         "written, its record left", "whole"};
+    reach(QStringLiteral("stopped %1").arg(QString::fromLatin1(kStops[stop])));
+
+    if (whole) {
+      if (undoing) {
+        _model.undo();
+      } else {
+        noteFirstSnapshot(_model.position(), snapshot);
+        _model.deliver(snapshot, said);
+      }
+    }
+    _model.leave(true);
+    openStores();
+    openScreen();
+    _model.open();
+    if (_failure.isEmpty()) answerPowerPlay(answersOf(a.seed, 0).powerPlay);
+    return true;
+  }
+
   bool reopen(const Action& a, bool restart) {
     if (_model.screenOpen) {
       QAbstractButton* back = _screen->backButton();
@@ -889,6 +1387,7 @@ class LiveRun {
     test::settle();
     if (restart) {
       _store.reset();
+      _faults.reset();
       _storage.reset();
       _prefs.reset();
       openStores();
@@ -903,10 +1402,12 @@ class LiveRun {
 
   struct Observed {
     QString text;
+    bool withBoard = true;
     bool operator==(const Observed& o) const { return text == o.text; }
   };
 
-  Observed observe() const {
+  // What is stored and shown; `withBoard` false leaves the board's stones out.
+  Observed observe(bool withBoard = true) const {
     QStringList parts;
     std::vector<ShotRecord> shots = _store->loadShotsOfGames({_game.id});
     std::sort(shots.begin(), shots.end(), [](const ShotRecord& a, const ShotRecord& b) {
@@ -919,14 +1420,39 @@ class LiveRun {
     for (const EndScore& e : _store->loadEndScores()) {
       if (e.gameId == _game.id) parts << QStringLiteral("E%1=%2:%3").arg(e.endNumber).arg(e.redScore).arg(e.yellowScore);
     }
+    if (_case.pairs) {
+      if (const std::optional<DmActiveLineup> l = _store->loadDmActiveLineup(_game.id)) {
+        parts << QStringLiteral("pairs %1 %2 pending %3 %4")
+                     .arg(namesOf(pairList(l->red)), namesOf(pairList(l->yellow)),
+                          l->pendingRed ? namesOf(pairList(*l->pendingRed)) : QString(),
+                          l->pendingYellow ? namesOf(pairList(*l->pendingYellow)) : QString());
+      }
+    } else if (_screen) {
+      const LiveLineups& l = _screen->lineups();
+      parts << QStringLiteral("lineups %1 %2 pending %3 %4 used %5%6")
+                   .arg(namesOf(l.activeRed), namesOf(l.activeYellow),
+                        l.pendingRed ? namesOf(*l.pendingRed) : QString(),
+                        l.pendingYellow ? namesOf(*l.pendingYellow) : QString())
+                   .arg(l.redSubstituted).arg(l.yellowSubstituted);
+    }
     if (_screen) {
       const GameState& st = _screen->state();
       parts << QStringLiteral("at %1.%2 %3 first %4").arg(st.currentEnd).arg(st.currentShotNumber).arg(st.currentTeam, st.startingTeamForEnd);
-      for (const ModelStone& s : boardStones()) {
+      // The stone to deliver waits where the coach will take it from; what a delivery or an undo
+      // leaves is the rest.
+      std::vector<ModelStone> shown = withBoard ? boardStones() : std::vector<ModelStone>{};
+      const std::optional<int> active = board() != nullptr ? board()->model().activeStoneIndex() : std::nullopt;
+      if (active) {
+        const BoardStone& a = board()->model().stones()[*active];
+        std::erase_if(shown, [&](const ModelStone& s) {
+          return s.team == a.team && s.number && !a.isStatic && int(*s.number) == a.number.value_or(0);
+        });
+      }
+      for (const ModelStone& s : shown) {
         parts << QStringLiteral("%1%2@%3,%4").arg(s.team).arg(s.number.value_or(-1)).arg(s.x, 0, 'f', 3).arg(s.y, 0, 'f', 3);
       }
     }
-    return {parts.join(QLatin1Char(' '))};
+    return {parts.join(QLatin1Char(' ')), withBoard};
   }
 
   void check() {
@@ -1093,6 +1619,7 @@ class LiveRun {
     }
     BoardWidget* b = board();
     if (b == nullptr) return fail(QStringLiteral("no board"));
+    if (_boardAsLeft) return;
     const BoardModel& m = b->model();
     const QSizeF size = m.boardLayout().size;
     if (p.shot > 1) {
@@ -1151,9 +1678,19 @@ class LiveRun {
     // play both to the side it was called to.
     const QString hammer = p.hammer();
     const auto pp = _model.powerPlayLeft().find(p.end);
-    const std::optional<bool> left = _model.markers().contains(p.end) && pp != _model.powerPlayLeft().end()
-                                         ? std::optional<bool>(pp->second)
-                                         : std::nullopt;
+    std::optional<bool> left = _model.markers().contains(p.end) && pp != _model.powerPlayLeft().end()
+                                   ? std::optional<bool>(pp->second)
+                                   : std::nullopt;
+    if (left && !_model.sideKnownToScreen.contains(p.end) && _firstSnapshotShowsSide.contains(p.end) &&
+        !_firstSnapshotShowsSide.at(p.end)) {
+      // Called before the game was opened, and no stone stored stands where the call put it: the
+      // side is not stored, so the screen may show either, on its spots; it stands from then on.
+      for (const BoardStone& s : m.stones()) {
+        if (s.isStatic && !s.hidden && s.team == hammer) left = g.toMeters(s.position).x() < 0;
+      }
+      _model.powerPlaySideShown(p.end, *left);
+      reach(QStringLiteral("power-play side stored nowhere"));
+    }
     const std::map<QString, QPointF> want = {{hammer, rules::houseStone(left)},
                                              {opposite(hammer), rules::guard(left)}};
     std::map<QString, int> shown;
@@ -1196,8 +1733,13 @@ class LiveRun {
   QTemporaryDir _dir;
   std::unique_ptr<JsonFilePreferenceStore> _prefs;
   std::unique_ptr<LocalStorage> _storage;
+  std::shared_ptr<FaultyStore> _faults;
   std::shared_ptr<GameStore> _store;
   QPointer<GameScreen> _screen;
+  // A failed delivery left the board as the coach moved it: until it is read again, it is not
+  // compared with the last snapshot.
+  bool _boardAsLeft = false;
+  std::map<std::int64_t, bool> _firstSnapshotShowsSide;
   // The game was deleted elsewhere: the case ends.
   bool _removedElsewhere = false;
   Game _game;
@@ -1215,7 +1757,14 @@ std::set<QString> liveReachable(bool pairs) {
                            QStringLiteral("tie: extra end"), QStringLiteral("tie: finished"),
                            QStringLiteral("game finished by its last end"),
                            QStringLiteral("undo into the end before"),
-                           QStringLiteral("undo with a change scheduled")};
+                           QStringLiteral("undo with a change scheduled"),
+                           QStringLiteral("correction: hammer passed"),
+                           QStringLiteral("w"), QStringLiteral("k"),
+                           QStringLiteral("failed write: delivery"), QStringLiteral("failed write: undo"),
+                           QStringLiteral("failed write: end score"), QStringLiteral("failed write: lineup"),
+                           QStringLiteral("delivery recorded again after a failed write"),
+                           QStringLiteral("stopped before its record"), QStringLiteral("stopped with its record torn"),
+                           QStringLiteral("stopped part written"), QStringLiteral("stopped written, its record left")};
   if (pairs) {
     all.insert({QStringLiteral("power play left"), QStringLiteral("power play right"),
                 QStringLiteral("power play skipped"), QStringLiteral("undo of a power-play call"),
@@ -1223,7 +1772,8 @@ std::set<QString> liveReachable(bool pairs) {
                 QStringLiteral("exchange for the next end"), QStringLiteral("exchange at once")});
   } else {
     all.insert({QStringLiteral("substitution for the next end"), QStringLiteral("substitution at once"),
-                QStringLiteral("undo with one side's change scheduled")});
+                QStringLiteral("undo with one side's change scheduled"), QStringLiteral("second substitution locked"),
+                QStringLiteral("substitution not offered: both sides used")});
   }
   return all;
 }

@@ -1,7 +1,8 @@
 // A coach's game as a property: seeded sequences of every live action (deliveries, undo, end
 // scores and their corrections, substitutions and role exchanges, power plays, ties, extra ends
-// and finishing, leaving and reopening, a new start of the program over the same folder), played
-// on the real screen over the real stores, each action checked against a model of the rules.
+// and finishing, leaving and reopening, a new start of the program over the same folder, a store
+// write that fails, a write that stops part way and the new start after it), played on the real
+// screen over the real stores, each action checked against a model of the rules.
 //
 // CI plays a fixed set of seeds. BRUMORA_PROPERTY_SEEDS=N plays N more seeds of each discipline
 // (from BRUMORA_PROPERTY_FIRST_SEED, 1000 by default); BRUMORA_PROPERTY_UNGATED=1 also plays the
@@ -73,18 +74,39 @@ TEST_P(LivePropertyTest, EveryActionKeepsTheRules) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, LivePropertyTest,
     ::testing::Values(
-        LiveSeedCase{"classic2", false, 2, {"tie: extra end", "tie: finished", "f", "c"}},
-        LiveSeedCase{"classic4", false, 4,
-                     {"substitution for the next end", "substitution at once", "undo into the end before",
-                      "undo with a change scheduled", "undo with one side's change scheduled",
-                      "game finished by its last end", "r", "o"}},
-        LiveSeedCase{"pairs11", true, 11,
-                     {"correction: power play removed", "exchange for the next end", "undo with a change scheduled",
-                      "power play skipped", "undo into the end before", "r"}},
-        LiveSeedCase{"pairs13", true, 13,
-                     {"correction: power play moved", "power play right", "power play left", "exchange at once"}},
-        LiveSeedCase{"pairs15", true, 15,
-                     {"tie: extra end", "tie: finished", "undo of a power-play call", "f", "o"}}),
+        LiveSeedCase{"classic9", false, 9,
+                     {"d", "o", "correction: hammer passed", "tie: finished",
+                      "failed write: delivery", "stopped part written",
+                      "substitution for the next end", "undo with one side's change scheduled"}},
+        LiveSeedCase{"classic20", false, 20,
+                     {"u", "r", "game finished by its last end", "undo with a change scheduled",
+                      "failed write: end score", "failed write: lineup",
+                      "stopped written, its record left", "second substitution locked"}},
+        LiveSeedCase{"classic23", false, 23,
+                     {"s", "f", "undo into the end before", "w",
+                      "delivery recorded again after a failed write", "stopped before its record",
+                      "substitution at once", "substitution not offered: both sides used"}},
+        LiveSeedCase{"classic31", false, 31,
+                     {"c", "end scored", "tie: extra end", "k", "failed write: undo",
+                      "stopped with its record torn"}},
+        LiveSeedCase{"pairs6", true, 6,
+                     {"d", "f", "undo into the end before", "failed write: undo",
+                      "stopped before its record", "power play skipped"}},
+        LiveSeedCase{"pairs8", true, 8,
+                     {"u", "r", "tie: finished", "failed write: end score", "power play left",
+                      "undo of a power-play call"}},
+        LiveSeedCase{"pairs20", true, 20,
+                     {"c", "end scored", "tie: extra end", "undo with a change scheduled",
+                      "failed write: delivery", "delivery recorded again after a failed write",
+                      "stopped with its record torn"}},
+        LiveSeedCase{"pairs27", true, 27,
+                     {"o", "correction: hammer passed", "w", "failed write: lineup",
+                      "power play right", "correction: power play moved",
+                      "correction: power play removed"}},
+        LiveSeedCase{"pairs33", true, 33,
+                     {"s", "game finished by its last end", "k", "stopped part written",
+                      "stopped written, its record left", "exchange for the next end",
+                      "exchange at once"}}),
     [](const ::testing::TestParamInfo<LiveSeedCase>& i) { return std::string(i.param.name); });
 
 // The same games, deleted on another device at a point drawn from the seed: the live screen says

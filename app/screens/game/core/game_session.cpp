@@ -239,6 +239,7 @@ std::optional<QString> GameSession::recordDelivery(const ShotRecord& record,
     return errorText(e);
   }
   putShot(_shots, record);
+  _recordedHere.insert({record.endNumber, record.shotNumber});
   for (GameSessionObserver* o : std::vector(_observers)) o->deliveryAdded(record);
   notify(SessionChange::shots);
   if (!snapshot.empty()) setStones(std::move(snapshot));
@@ -303,12 +304,47 @@ std::optional<QString> GameSession::undoLastDelivery() {
     return errorText(e);
   }
   for (GameSessionObserver* o : std::vector(_observers)) o->deliveryUndone(last);
+  const DeliveryKey undone{last.endNumber, last.shotNumber};
+  // Recorded here: what the screen changed since is known, and given back below exactly.
+  const bool recordedHere = _recordedHere.erase(undone) > 0;
   reloadAfterFailure();
+  if (canRecord()) (void)giveLineupsBack(undone);
   if (canRecord() && _state.currentEnd < endBefore) {
-    returnLineupsToEnd();
+    if (!recordedHere) returnLineupsToEnd();
     for (GameSessionObserver* o : std::vector(_observers)) o->returnedToEnd(_state.currentEnd);
   }
   return std::nullopt;
+}
+
+void GameSession::noteLineupChange(const LiveLineups& before) {
+  std::optional<DeliveryKey> last;
+  for (const ShotRecord& s : _shots) {
+    if (s.shotNumber < 1) continue;
+    const DeliveryKey key{s.endNumber, s.shotNumber};
+    if (!last || key > *last) last = key;
+  }
+  if (last) _lineupChanges.push_back({*last, before});
+}
+
+bool GameSession::giveLineupsBack(DeliveryKey undone) {
+  std::optional<LiveLineups> before;
+  while (!_lineupChanges.empty() && _lineupChanges.back().after >= undone) {
+    before = std::move(_lineupChanges.back().before);
+    _lineupChanges.pop_back();
+  }
+  if (!before) return false;
+  const ClassicLineups stored = _lineups.storedForm();
+  _lineups = std::move(*before);
+  notify(SessionChange::lineups);
+  if (_lineups.storedForm() == stored) return true;
+  // The deliveries still to come are named after these lineups even when they could not be
+  // stored.
+  try {
+    _store->saveActiveLineups(_game.id, _lineups.storedForm());
+  } catch (const std::exception& e) {
+    for (GameSessionObserver* o : std::vector(_observers)) o->lineupsNotStored(errorText(e));
+  }
+  return true;
 }
 
 void GameSession::returnLineupsToEnd() {
@@ -392,14 +428,17 @@ std::optional<QString> GameSession::saveLineups(const LiveLineups& before) {
 }
 
 std::optional<QString> GameSession::substitute(const ClassicLineups& chosen, bool midEnd) {
+  const LiveLineups before = _lineups;
   if (midEnd) {
     (void)_lineups.applySubstitution(chosen, true);
+    noteLineupChange(before);
     notify(SessionChange::lineups);
     return std::nullopt;
   }
-  const LiveLineups before = _lineups;
   (void)_lineups.applySubstitution(chosen, false);
-  return saveLineups(before);
+  std::optional<QString> failed = saveLineups(before);
+  if (!failed) noteLineupChange(before);
+  return failed;
 }
 
 bool GameSession::applyPendingSubstitutions(std::optional<QString>* error) {
@@ -407,6 +446,7 @@ bool GameSession::applyPendingSubstitutions(std::optional<QString>* error) {
   if (!_lineups.applyPendingSubstitutionsIfAny()) return false;
   std::optional<QString> failed = saveLineups(before);
   if (error != nullptr) *error = failed;
+  if (!failed) noteLineupChange(before);
   return !failed;
 }
 

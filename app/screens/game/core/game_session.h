@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace brumora {
@@ -131,9 +133,11 @@ class GameSession {
   // changes the side to deliver in the end in play, its stones are read again.
   [[nodiscard]] std::optional<QString> scoreEnd(EndScore score);
   // Removes the last delivery and, when it was an end's last, that end's score; the position
-  // and its stones are read again. Back in an earlier end, the lineups in force there (as its
-  // deliveries name them) are active again and stored; the later ones are scheduled for the
-  // next end.
+  // and its stones are read again. Every lineup change made on this screen after the delivery
+  // was recorded goes with it: the lineups are as they were before it (stored). Back in an
+  // earlier end whose delivery was recorded before the game was opened here, the lineups in
+  // force there (as its deliveries name them) are active again and stored; the later ones are
+  // scheduled for the next end.
   [[nodiscard]] std::optional<QString> undoLastDelivery();
   // The board is empty: a new end starts.
   void clearStones();
@@ -165,6 +169,11 @@ class GameSession {
   [[nodiscard]] std::optional<QString> saveLineups(const LiveLineups& before);
   // After an undo into an earlier end: its lineups in force.
   void returnLineupsToEnd();
+  // Keeps `before` for an undo of the last stored delivery (a change before any delivery is kept
+  // for good).
+  void noteLineupChange(const LiveLineups& before);
+  // The undo of `undone` takes the lineup changes made after it back; true when there were any.
+  bool giveLineupsBack(std::pair<std::int64_t, std::int64_t> undone);
 
   std::shared_ptr<GameStore> _store;
   Game _game;
@@ -178,6 +187,15 @@ class GameSession {
   BoardPositions _positions;
   std::uint64_t _positionsRevision = 0;
   LiveLineups _lineups;
+  // Undo: deliveries (end, shot) recorded on this screen, and each lineup change made here with
+  // the lineups before it, after the delivery that was the last one then, in order.
+  using DeliveryKey = std::pair<std::int64_t, std::int64_t>;
+  struct LineupChange {
+    DeliveryKey after;
+    LiveLineups before;
+  };
+  std::set<DeliveryKey> _recordedHere;
+  std::vector<LineupChange> _lineupChanges;
   bool _opened = false;
   std::optional<QString> _openError;
   // The store listed the game when it opened: its absence later is a deletion.

@@ -151,13 +151,17 @@ bool LiveLineups::returnToEnd(const std::vector<ShotRecord>& endShots, const QSt
   };
   Side sides[] = {{QStringLiteral("red"), red, activeRed, pendingRed, redSubstituted},
                   {QStringLiteral("yellow"), yellow, activeYellow, pendingYellow, yellowSubstituted}};
-  bool changed = false;
+  // A lineup scheduled now was scheduled during the later end, after the undone delivery: it goes
+  // with it.
+  bool changed = hasPending();
+  pendingRed.reset();
+  pendingYellow.reset();
   for (Side& side : sides) {
     const QList<Player> firstFour = side.roster.startingPlayers();
     const std::optional<QList<Player>> inForce =
         lineupNamedBy(endShots, side.name, startingTeam, {side.active, firstFour});
     if (!inForce || lineupsEqual(*inForce, side.active)) continue;
-    if (!side.pending) side.pending = side.active;
+    side.pending = side.active;
     side.active = *inForce;
     side.substituted = !lineupsEqual(side.active, firstFour);
     changed = true;

@@ -69,9 +69,10 @@ struct LiveLineups {
   // An undo took the live position back to the last delivery of an earlier end, whose other
   // deliveries are `endShots`: each side's lineup in force there is the one those deliveries
   // name, the active one or its roster's first four (a side substitutes once). A lineup that
-  // came in force after that end is scheduled again for the next end, unless another one is
-  // scheduled already; a side counts as substituted while its lineup differs from its first
-  // four. Returns whether anything changed (the lineups must then be stored).
+  // came in force after that end is scheduled again for the next end; one scheduled now was
+  // scheduled after the undone delivery and goes with it. A side counts as substituted while its
+  // lineup differs from its first four. Returns whether anything changed (the lineups must then
+  // be stored).
   [[nodiscard]] bool returnToEnd(const std::vector<ShotRecord>& endShots,
                                  const QString& startingTeam, const Team& red,
                                  const Team& yellow);

@@ -141,7 +141,13 @@ std::optional<QString> PairsSession::store(DmActiveLineup lineup) {
 DmEndSteps PairsSession::onPosition(std::int64_t end, std::int64_t shot) {
   const DmEndSteps steps = _ends.onPosition(end, shot);
   // The side belonged to the end left; the end taken over shows its own call.
-  if (steps.tookOver) _powerPlaySide = storedPowerPlaySide(end);
+  if (steps.tookOver) {
+    // A call made on this screen is known as called; the stones stored tell only of another.
+    const auto called = _calledSides.find(end);
+    _powerPlaySide = called != _calledSides.end() && _powerPlayByEnd.contains(end)
+                         ? std::optional(called->second)
+                         : storedPowerPlaySide(end);
+  }
   return steps;
 }
 
@@ -183,6 +189,7 @@ void PairsSession::shotsLoaded(const std::vector<ShotRecord>& shots) {
     if (!_lastDelivery || key > *_lastDelivery) _lastDelivery = key;
   }
   _powerPlayByEnd = dmPowerPlayEnds(shots);
+  std::erase_if(_calledSides, [this](const auto& call) { return !_powerPlayByEnd.contains(call.first); });
   if (_powerPlaySide && !_powerPlayByEnd.contains(_ends.trackedEnd())) _powerPlaySide.reset();
 }
 
@@ -199,6 +206,7 @@ void PairsSession::callPowerPlay(std::int64_t end, const QString& hammerTeam,
                                  DmPowerPlaySide side) {
   _store->addShot(dmPowerPlayMarker(_gameId, end, hammerTeam));
   _powerPlaySide = side;
+  _calledSides[end] = side;
   _powerPlayByEnd[end] = hammerTeam;
 }
 
@@ -207,6 +215,7 @@ void PairsSession::declinePowerPlay(std::int64_t end, bool markerStored) {
     _store->deletePowerPlayMarker(_gameId, end);
     _powerPlayByEnd.erase(end);
   }
+  _calledSides.erase(end);
   _powerPlaySide.reset();
 }
 
@@ -219,6 +228,7 @@ void PairsSession::settleCalls(const std::vector<PowerPlayConflict>& conflicts, 
     } else {
       _store->deletePowerPlayMarker(_gameId, c.end);
       _powerPlayByEnd.erase(c.end);
+      _calledSides.erase(c.end);
       if (c.end == _ends.trackedEnd()) _powerPlaySide.reset();
     }
   }

@@ -92,7 +92,8 @@ class PairsSession {
   [[nodiscard]] std::int64_t trackedEnd() const { return _ends.trackedEnd(); }
   [[nodiscard]] bool endStarted() const { return _ends.endStarted(); }
   // The live position changed. An end taken over in the middle loses the side of the end left
-  // and shows its own call's, as the stones stored with its deliveries show it.
+  // and shows its own call's: as called, when the call was made on this screen, else as the
+  // stones stored with its deliveries show it.
   DmEndSteps onPosition(std::int64_t end, std::int64_t shot);
   [[nodiscard]] const DmActiveLineup& lineup() const { return _lineup; }
   void markStarted() { _ends.markStarted(); }
@@ -140,6 +141,9 @@ class PairsSession {
   DmEndTracking _ends;
   std::optional<DmPowerPlaySide> _powerPlaySide;
   std::map<std::int64_t, QString> _powerPlayByEnd;
+  // The side of each call made on this screen, by end: an end taken over again (an undo back into
+  // it) shows it as called, whatever the stones stored since say.
+  std::map<std::int64_t, DmPowerPlaySide> _calledSides;
 
   // Undo: a delivery by end and shot; the last one stored; those recorded on this screen; and
   // each change of the pairs made here with the pairs before it, in order.

@@ -292,7 +292,9 @@ QString namesOf(const QList<Player>& l) {
   return out.join(QLatin1Char('/'));
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms = 3000) {
+// A wait returns as soon as its condition holds: the limit only bounds a failure, and is wide enough
+// for a machine that is loaded many times over.
+bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
   QElapsedTimer t;
   t.start();
   while (!done()) {
@@ -517,7 +519,7 @@ class LiveRun {
   void answerPowerPlay(int answer) {
     if (!_case.pairs || !_screen) return;
     if (_model.powerPlayExpected) {
-      if (!waitUntil([this] { return powerPlayAsked(); }, 2000)) {
+      if (!waitUntil([this] { return powerPlayAsked(); })) {
         fail(QStringLiteral("the power play was not offered in end %1 to %2")
                  .arg(_model.trackedEnd)
                  .arg(_model.hammerOf(_model.trackedEnd)));
@@ -532,7 +534,7 @@ class LiveRun {
         }
       }
       test::settle();
-      if (!waitUntil([this] { return !powerPlayAsked(); }, 2000)) fail(QStringLiteral("the power-play dialog stayed"));
+      if (!waitUntil([this] { return !powerPlayAsked(); })) fail(QStringLiteral("the power-play dialog stayed"));
       _model.answerPowerPlay(answer);
       reach(answer == 1 ? QStringLiteral("power play left") : answer == 2 ? QStringLiteral("power play right")
                                                                           : QStringLiteral("power play skipped"));

@@ -12,6 +12,7 @@
 #include "storage/storage_error.h"
 #include "storage/thread_handover.h"
 #include "support/await_task.h"
+#include "support/event_loop.h"
 
 #include <QDir>
 #include <QFile>
@@ -366,13 +367,29 @@ TEST_F(ExportServiceTest, TheCloseCallsOffAnExportAwayFromTheWindow) {
   seedClassic();
   // The pool's threads are kept busy until the call-off, so that the export's work is still to be
   // done when the close comes, however quickly this machine would finish it.
+  // Every holder is running before the export asks for a thread, and every one is gone before the
+  // test's semaphores are: a holder still queued when the test ended would wait on a dead one.
   QThreadPool& pool = *QThreadPool::globalInstance();
   QSemaphore busy;
+  QSemaphore holding;
+  QSemaphore done;
   const int threads = pool.maxThreadCount();
-  for (int i = 0; i < threads; ++i) handover::start(pool, [&busy] { busy.acquire(); });
+  for (int i = 0; i < threads; ++i) {
+    handover::start(pool, [&busy, &holding, &done] {
+      holding.release();
+      busy.acquire();
+      done.release();
+    });
+  }
+  if (!test::waitUntil([&] { return holding.available() == threads; })) {
+    busy.release(threads);
+    done.acquire(threads);
+    FAIL() << "the pool's threads were not all free to hold";
+  }
   QCoro::Task<QString> exporting = _service->exportAllDataAsync(false);
   _service->callOffRunningExports();
   busy.release(threads);
+  ASSERT_TRUE(done.tryAcquire(threads, 60000));
   EXPECT_THROW((void)test::awaitTask(std::move(exporting)), StorageError);
   EXPECT_TRUE(exported().isEmpty()) << exported().join(", ").toStdString();
   // The shots export is called off as well, also one asked for after the close.

@@ -1057,13 +1057,6 @@ void World::finalExchange() {
   for (int i = 0; i < 2; ++i) {
     if (!model.devices[i].signedIn) continue;
     if (blocked[i]) {
-      // A known fault, left to its own issue: games deleted before a sign-out lose their
-      // deletion records with it, and back on the same account every run takes their absence
-      // for lost data and stops.
-      if (qEnvironmentVariableIntValue("BRUMORA_PROPERTY_UNGATED") != 1) {
-        reached.insert(QStringLiteral("device left blocked as suspicious"));
-        continue;
-      }
       throw Failure{QStringLiteral("blocked: device %1's every run ends \"suspicious_snapshot\": its changes never "
                                    "reach account %2")
                         .arg(i)

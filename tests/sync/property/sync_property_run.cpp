@@ -345,6 +345,7 @@ void World::signIn(int i, const QString& account) {
 void World::signOut(int i) {
   test::awaitTask(dev[i].context->auth().logout());
   model.signOut(i);
+  if (!model.devices[i].tombstones.isEmpty()) reached.insert(QStringLiteral("deletions kept over a sign-out"));
 }
 
 void World::answerQuestion(int i, int answer) {
@@ -366,6 +367,7 @@ void World::answerQuestion(int i, int answer) {
     sync.decision.set(std::nullopt);
     sync.reset.set(sync.reset() + 1);
     model.signOut(i);
+    if (!model.devices[i].tombstones.isEmpty()) reached.insert(QStringLiteral("deletions kept over a sign-out"));
   }
 }
 

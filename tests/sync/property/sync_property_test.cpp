@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         // applier's check taken out.
         SeedCase{"seed24", 24, {"edit during a run at /sync/v3/get"}},
         // Its review edit meets a delivery taken back meanwhile: a seed that catches an edit
-        // stored again for a delivery that is gone.
-        SeedCase{"seed17", 17, {"review edit of a removed delivery"}}),
+        // stored again for a delivery that is gone. It also signs out with deletions not yet sent.
+        SeedCase{"seed17", 17, {"review edit of a removed delivery", "deletions kept over a sign-out"}}),
     [](const ::testing::TestParamInfo<SeedCase>& i) { return std::string(i.param.name); });
 
 TEST(SyncPropertySearch, ManySeedsWhenAsked) {

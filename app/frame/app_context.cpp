@@ -112,7 +112,7 @@ AppContext::AppContext(PreferenceStore& preferences, LocalStorage& classicStore,
           .secrets = *_secrets,
           .http = *_http,
           .launcher = *_urlLauncher,
-          .clearAllTombstones = [&classicStore] { classicStore.deletions().clearAllTombstones(); },
+          .clearAllTombstones = [this] { _cloudSync->forgetSentDeletions(); },
           .sharedSecrets = &_secrets->shared()})),
       _cloudSync(std::make_unique<CloudSyncService>(CloudSyncServiceDeps{
           .preferences = preferences,

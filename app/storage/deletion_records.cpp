@@ -210,4 +210,22 @@ void DeletionRecords::clearAllTombstones() {
   _prefs.remove(kTeamIds);
 }
 
+void DeletionRecords::keepTombstones(const std::function<bool(Of of, const QString& entry)>& keep) {
+  const auto filter = [this, &keep](const QString& key, Of of) {
+    QStringList entries = list(key);
+    const qsizetype before = entries.size();
+    entries.removeIf([&](const QString& e) { return !keep(of, e); });
+    if (entries.isEmpty()) {
+      _prefs.remove(key);
+    } else if (entries.size() != before) {
+      _prefs.setStringList(key, entries);
+    }
+  };
+  const std::pair<const Kind*, Of> kinds[] = {
+      {&kGames, Of::game}, {&kTournaments, Of::tournament}, {&kTeamNames, Of::teamName}, {&kTactics, Of::tactic}};
+  for (const auto& kind : kinds) _prefs.remove(kind.first->pending);
+  for (const auto& [kind, of] : kinds) filter(kind->tombstone, of);
+  filter(kTeamIds, Of::teamId);
+}
+
 }  // namespace brumora

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -74,6 +75,10 @@ class DeletionRecords {
   // Lists given empty are neither read nor written; the tombstone lists stay.
   void clearPendingDeletions(const PendingDeletions& uploaded);
   void clearAllTombstones();
+  // Empties the pending lists as `clearAllTombstones` does, and keeps of the tombstone lists the
+  // entries `keep` answers true for (a team's name as `teamName`, its id as `teamId`); lists left
+  // empty are removed.
+  void keepTombstones(const std::function<bool(Of of, const QString& entry)>& keep);
 
  private:
   // One kind of record: its pending list and the tombstone twin.

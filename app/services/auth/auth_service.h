@@ -36,7 +36,8 @@ struct AuthServiceDeps {
   // account name and the administrator ids.
   HttpClient& http;
   UrlLauncher& launcher;
-  // The device forgets the deletions it has not yet synchronised (LocalStorage::clearAllTombstones).
+  // The device forgets its deletion records at sign-out, all but those the same account's next
+  // synchronisation still has to send.
   std::function<void()> clearAllTombstones;
   // Where older versions kept one session token for every data folder; none when there is no
   // such place. A folder takes the token found there only when the back end names the folder's

@@ -476,8 +476,22 @@ RunOutcome WorldModel::run(int device, Fault fault, RunHook* hook) {
   return out;
 }
 
+namespace {
+
+// A deletion the state still has to send: the record live there, or its deletion unconfirmed.
+bool unsentIn(const StateModel& s, const QString& key) {
+  const auto found = s.entries.find(key);
+  return found != s.entries.end() && (!found->second.deleted || found->second.dirty);
+}
+
+}  // namespace
+
 RunOutcome WorldModel::acceptTransfer(int device) {
   DeviceModel& d = devices[device];
+  // The earlier account's unsent deletions are its own: the new account loses nothing by them.
+  if (d.state.account && d.state.account != d.signedIn) {
+    d.tombstones.removeIf([&d](const QString& key) { return unsentIn(d.state, key); });
+  }
   d.acceptedFor = d.signedIn;
   return run(device);
 }
@@ -494,7 +508,8 @@ RunOutcome WorldModel::declineTransfer(int device) {
 void WorldModel::signOut(int device) {
   DeviceModel& d = devices[device];
   d.signedIn.reset();
-  d.tombstones.clear();
+  // Deletions the state has yet to send stay for the same account's next run.
+  d.tombstones.removeIf([&d](const QString& key) { return !unsentIn(d.state, key); });
 }
 
 void WorldModel::signIn(int device, const QString& account) { devices[device].signedIn = account; }

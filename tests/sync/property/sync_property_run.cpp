@@ -345,6 +345,7 @@ void World::signIn(int i, const QString& account) {
 void World::signOut(int i) {
   test::awaitTask(dev[i].context->auth().logout());
   model.signOut(i);
+  if (!model.devices[i].tombstones.isEmpty()) reached.insert(QStringLiteral("deletions kept over a sign-out"));
 }
 
 void World::answerQuestion(int i, int answer) {
@@ -366,6 +367,7 @@ void World::answerQuestion(int i, int answer) {
     sync.decision.set(std::nullopt);
     sync.reset.set(sync.reset() + 1);
     model.signOut(i);
+    if (!model.devices[i].tombstones.isEmpty()) reached.insert(QStringLiteral("deletions kept over a sign-out"));
   }
 }
 
@@ -1057,13 +1059,6 @@ void World::finalExchange() {
   for (int i = 0; i < 2; ++i) {
     if (!model.devices[i].signedIn) continue;
     if (blocked[i]) {
-      // A known fault, left to its own issue: games deleted before a sign-out lose their
-      // deletion records with it, and back on the same account every run takes their absence
-      // for lost data and stops.
-      if (qEnvironmentVariableIntValue("BRUMORA_PROPERTY_UNGATED") != 1) {
-        reached.insert(QStringLiteral("device left blocked as suspicious"));
-        continue;
-      }
       throw Failure{QStringLiteral("blocked: device %1's every run ends \"suspicious_snapshot\": its changes never "
                                    "reach account %2")
                         .arg(i)

@@ -11,10 +11,7 @@
 // CI plays a fixed set of seeds. BRUMORA_PROPERTY_SEEDS=N plays N more seeds (from
 // BRUMORA_PROPERTY_FIRST_SEED, 1000 by default); BRUMORA_PROPERTY_CASE="sync g0:12 d1:7 ..."
 // replays one printed case; BRUMORA_PROPERTY_REACH=1 prints what each searched seed reached;
-// BRUMORA_PROPERTY_STOP=1 stops at the first failing seed; BRUMORA_PROPERTY_UNGATED=1 also fails
-// on the known fault the final exchange otherwise steps around (a device left blocked as
-// suspicious), e.g. BRUMORA_PROPERTY_CASE="sync g0:11 g0:12 g0:13 g0:14 g0:15 r0:1 x0:1 x0:2 x0:3
-// x0:4 w0:1 w0:1".
+// BRUMORA_PROPERTY_STOP=1 stops at the first failing seed.
 
 #include "sync_property_run.h"
 
@@ -79,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         // applier's check taken out.
         SeedCase{"seed24", 24, {"edit during a run at /sync/v3/get"}},
         // Its review edit meets a delivery taken back meanwhile: a seed that catches an edit
-        // stored again for a delivery that is gone.
-        SeedCase{"seed17", 17, {"review edit of a removed delivery"}}),
+        // stored again for a delivery that is gone. It also signs out with deletions not yet sent.
+        SeedCase{"seed17", 17, {"review edit of a removed delivery", "deletions kept over a sign-out"}}),
     [](const ::testing::TestParamInfo<SeedCase>& i) { return std::string(i.param.name); });
 
 TEST(SyncPropertySearch, ManySeedsWhenAsked) {

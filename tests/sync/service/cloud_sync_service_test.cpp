@@ -290,6 +290,78 @@ TEST(CloudSyncDecision, SignOutDropsTheDecision) {
   EXPECT_EQ(rig.sync().decision(), std::nullopt);
 }
 
+// ---- deletions across a sign-out
+
+// A device of the old account that sent six games and a team, then deleted four of the classic
+// games and signed out before a run sent the deletions: far too many records gone at once to pass
+// for anything but the user's own deletions.
+struct SignedOutDeletionsRig : ServiceRig {
+  QStringList deleted;
+
+  SignedOutDeletionsRig() {
+    start(kOldAccount);
+    SyncFixtureShape shape;
+    shape.games = 6;
+    shape.dmEvery = 6;
+    shape.ends = 1;
+    shape.deliveriesPerEnd = 2;
+    shape.teams = 1;
+    shape.tournaments = 0;
+    shape.tactics = 0;
+    shape.previewBytes = 16;
+    storeFixture(SyncFixtureGenerator(3).make(shape), *env.store, *env.dmStore);
+    EXPECT_EQ(syncNow().result, std::nullopt);
+    const std::vector<Game> games = env.store->games().load();
+    EXPECT_GE(games.size(), 4U);
+    for (std::size_t i = 0; i < 4 && i < games.size(); ++i) {
+      env.store->gameStore().deleteGame(games[i].id);
+      deleted << QStringLiteral("game:") + games[i].id;
+    }
+    awaitTask(context->auth().logout());
+  }
+  [[nodiscard]] QStringList liveOf(const QString& account) const {
+    QStringList live;
+    const QStringList keys = backend.liveEtags(account).keys();
+    for (const QString& key : deleted) {
+      if (keys.contains(key)) live << key;
+    }
+    return live;
+  }
+};
+
+TEST(CloudSyncSignOut, DeletionsNotYetSentReachTheSameAccountAfterASignOut) {
+  SignedOutDeletionsRig rig;
+  rig.start(kOldAccount);
+  const SyncReport report = rig.syncNow();
+  EXPECT_EQ(report.result, std::nullopt);
+  EXPECT_TRUE(rig.liveOf(kOldAccount).isEmpty()) << rig.liveOf(kOldAccount).join(u' ').toStdString();
+  // Once sent, the records go with the next sign-out.
+  awaitTask(rig.context->auth().logout());
+  EXPECT_TRUE(rig.env.store->deletions().getTombstoneDeletedGameIds().isEmpty());
+  EXPECT_TRUE(rig.env.store->deletions().getPendingDeletedGameIds().isEmpty());
+}
+
+// The new account holds the same games (the device's data reached it before): a transfer takes the
+// device's data there but deletes nothing of it; keeping apart forgets the deletions with the data.
+TEST(CloudSyncSignOut, AnotherAccountLosesNothingByTheEarlierAccountsDeletions) {
+  for (const bool transfer : {true, false}) {
+    SCOPED_TRACE(transfer ? "transfer" : "keep apart");
+    SignedOutDeletionsRig rig;
+    rig.backend.entities[kNewAccount] = rig.backend.entities[kOldAccount];
+    const qsizetype newLive = rig.backend.liveEtags(kNewAccount).size();
+    rig.start(kNewAccount);
+    EXPECT_EQ(rig.syncNow().result, QStringLiteral("account_decision"));
+    const SyncReport report = awaitTask(transfer ? rig.sync().acceptAccountTransfer()
+                                                 : rig.sync().declineAccountTransfer());
+    EXPECT_EQ(report.result, std::nullopt);
+    EXPECT_EQ(rig.liveOf(kNewAccount), rig.deleted);
+    EXPECT_EQ(rig.backend.liveEtags(kNewAccount).size(), newLive);
+    EXPECT_EQ(rig.env.store->games().load().size(), 5U);
+    EXPECT_TRUE(rig.env.store->deletions().getTombstoneDeletedGameIds().isEmpty());
+    EXPECT_EQ(rig.state().account, kNewAccount);
+  }
+}
+
 // ---- a run and the session it began with
 
 // The first run of the old account pushes 120 tactics boards in batches of 50 to a slow back end;

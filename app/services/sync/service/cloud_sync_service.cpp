@@ -11,6 +11,9 @@
 #include "services/sync/service/legacy_cloud_sync.h"
 #include "services/sync/service/sync_scheduler.h"
 #include "services/sync/protocol/sync_api_v3.h"
+#include "services/sync/protocol/sync_keys.h"
+#include "models/legacy_team_id.h"
+#include "storage/deletion_records.h"
 #include "storage/local_storage.h"
 #include "storage/preference_store.h"
 #include "storage/store_changes.h"
@@ -18,11 +21,40 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 namespace brumora {
 
 namespace {
+
+// Whether the state lists a deletion record's entity as not yet deleted on the back end: live, or
+// deleted here with the deletion not yet confirmed.
+bool unsentIn(const SyncState& state, DeletionRecords::Of of, const QString& entry) {
+  QStringList keys;
+  switch (of) {
+    case DeletionRecords::Of::game:
+      keys << SyncKeys::game(entry);
+      break;
+    case DeletionRecords::Of::tournament:
+      keys << SyncKeys::tournament(entry);
+      break;
+    case DeletionRecords::Of::tactic:
+      keys << QStringLiteral("tactic:") + entry;
+      break;
+    case DeletionRecords::Of::teamId:
+      keys << QStringLiteral("team:classic:") + entry << QStringLiteral("team:dm:") + entry;
+      break;
+    case DeletionRecords::Of::teamName:
+      keys << QStringLiteral("team:classic:") + legacyTeamId(kClassicDisciplineWord, entry)
+           << QStringLiteral("team:dm:") + legacyTeamId(kDmDisciplineWord, entry);
+      break;
+  }
+  return std::any_of(keys.cbegin(), keys.cend(), [&state](const QString& key) {
+    const SyncEntryState* e = state.items.find(key);
+    return e != nullptr && (!e->deleted || e->dirty);
+  });
+}
 
 // The state file as stored, parsed again only when the file changed: the account check before
 // every run reads it.
@@ -172,6 +204,38 @@ void CloudSyncService::_clearDevice() {
   deviceStoreOf(disciplineOf(_deps.disciplines, GameDiscipline::classic)).deletions().clearAllTombstones();
 }
 
+void CloudSyncService::forgetSentDeletions() {
+  // Both disciplines' deletion records are the classic store's.
+  DeletionRecords& records = deviceStoreOf(disciplineOf(_deps.disciplines, GameDiscipline::classic)).deletions();
+  SyncState state;
+  try {
+    state = FileSyncStateStore(_deps.dataDir).load();
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "[CloudSync] state unreadable at sign-out, deletion records forgotten:" << e.what();
+    records.clearAllTombstones();
+    return;
+  }
+  records.keepTombstones(
+      [&state](DeletionRecords::Of of, const QString& entry) { return unsentIn(state, of, entry); });
+}
+
+void CloudSyncService::_forgetEarlierAccountDeletions() {
+  SyncState state;
+  try {
+    state = FileSyncStateStore(_deps.dataDir).load();
+  } catch (const std::exception& e) {
+    // The run after the answer fails on the same file and sends nothing.
+    qWarning().noquote() << "[CloudSync] state unreadable before a transfer:" << e.what();
+    return;
+  }
+  const std::optional<QString> stateAccount = normalisedAccountId(state.account);
+  if (!stateAccount || stateAccount == normalisedAccountId(_accountId())) return;
+  deviceStoreOf(disciplineOf(_deps.disciplines, GameDiscipline::classic))
+      .deletions()
+      .keepTombstones(
+          [&state](DeletionRecords::Of of, const QString& entry) { return !unsentIn(state, of, entry); });
+}
+
 void CloudSyncService::_markSynced() {
   const QDateTime t = _deps.clock.now().toLocalTime();
   lastSyncAt.set(t);
@@ -269,6 +333,7 @@ QCoro::Task<SyncReport> CloudSyncService::acceptAccountTransfer() {
   const QPointer<const QObject> alive = _lifetime.watch();
   SyncScheduler& scheduler = _scheduler();
   (void)scheduler;
+  _forgetEarlierAccountDeletions();
   QCoro::Task<> accept = _wiring->guard.acceptTransfer();
   co_await std::move(accept);
   if (!alive) co_return SyncReport{.result = syncresult::network};

@@ -96,6 +96,11 @@ class CloudSyncService {
   [[nodiscard]] QCoro::Task<SyncPushResult> syncAllToCloud();
   [[nodiscard]] QCoro::Task<SyncPullResult> restoreAllFromCloud();
 
+  // Sign-out's forgetting of the device's deletion records: those the synchronisation state still
+  // lists as not yet sent (the record live there, or its deletion not confirmed) stay, so that the
+  // same account's next run sends them; the rest go. When the state cannot be read, all go.
+  void forgetSentDeletions();
+
   // What sign-in and sign-out call: a run started without waiting, and the pending decision
   // dropped.
   [[nodiscard]] AccountSyncLink& accountLink() { return _link; }
@@ -137,6 +142,9 @@ class CloudSyncService {
   [[nodiscard]] std::optional<QString> _acceptedFor() const;
   void _setAcceptedFor(const QString& account);
   void _clearDevice();
+  // Before a transfer into another account: the earlier account's unsent deletions are its own
+  // and are forgotten, so that the transfer deletes nothing of the new account.
+  void _forgetEarlierAccountDeletions();
   void _bumpRevision() { revision.set(revision() + 1); }
   void _onDecisionNeeded(const AccountSwitchInfo& info) { decision.set(info); }
   void _markSynced();

@@ -24,6 +24,7 @@
 #include "support/event_loop.h"
 #include "support/forwarding_game_store.h"
 #include "support/game_screen_fixture.h"
+#include "support/shrink_actions.h"
 #include "support/test_theme.h"
 #include "tutorial/tutorial_controller.h"
 #include "tutorial/tutorial_scope.h"
@@ -1821,30 +1822,11 @@ QString failureKind(const QString& message) {
 
 LiveCase shrinkCase(const LiveCase& failing, const LiveOutcome& outcome,
                     const std::set<QString>& gates, int budget) {
-  LiveCase best = failing;
-  if (outcome.failedAt >= 0) best.actions.resize(std::size_t(outcome.failedAt) + 1);
-  QElapsedTimer spent;
-  spent.start();
   constexpr qint64 kShrinkMs = 180000;
-  bool progress = true;
-  while (progress && budget > 0 && spent.elapsed() < kShrinkMs) {
-    progress = false;
-    for (int i = int(best.actions.size()) - 1; i >= 0 && budget > 0 && spent.elapsed() < kShrinkMs; --i) {
-      LiveCase trial = best;
-      trial.actions.erase(trial.actions.begin() + i);
-      --budget;
-      const LiveOutcome o = playCase(trial, gates);
-      // Only the same failure counts: dropping actions must not trade it for another one.
-      if (!o.ok && failureKind(o.message) == failureKind(outcome.message)) {
-        best = trial;
-        if (o.failedAt >= 0 && std::size_t(o.failedAt) + 1 < best.actions.size()) {
-          best.actions.resize(std::size_t(o.failedAt) + 1);
-        }
-        progress = true;
-      }
-    }
-  }
-  return best;
+  const QString kind = failureKind(outcome.message);
+  return test::shrinkActions(
+      failing, outcome.failedAt, [&](const LiveCase& trial) { return playCase(trial, gates); },
+      [&](const QString& message) { return failureKind(message) == kind; }, budget, kShrinkMs);
 }
 
 }  // namespace brumora::testing::liveprop

@@ -25,6 +25,7 @@
 #include "support/event_loop.h"
 #include "support/fake_backend.h"
 #include "support/fake_http_server.h"
+#include "support/shrink_actions.h"
 #include "screens/review/review_screen.h"
 #include "screens/review/review_selector_row.h"
 #include "ui/app_navigator.h"
@@ -36,7 +37,6 @@
 #include <QPointer>
 #include <QTest>
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -1133,32 +1133,11 @@ SyncOutcome playCase(const SyncCase& c) {
 }
 
 SyncCase shrinkCase(const SyncCase& failing, const SyncOutcome& outcome, int budget) {
-  SyncCase best = failing;
-  if (outcome.failedAt >= 0 && std::size_t(outcome.failedAt) + 1 < best.actions.size()) {
-    best.actions.resize(std::size_t(outcome.failedAt) + 1);
-  }
-  QElapsedTimer spent;
-  spent.start();
   constexpr qint64 kShrinkMs = 240000;
-  bool progress = true;
-  while (progress && budget > 0 && spent.elapsed() < kShrinkMs) {
-    progress = false;
-    for (int i = int(best.actions.size()) - 1; i >= 0 && budget > 0 && spent.elapsed() < kShrinkMs; --i) {
-      SyncCase trial = best;
-      trial.actions.erase(trial.actions.begin() + i);
-      --budget;
-      const SyncOutcome o = playCase(trial);
-      // Only the same failure counts: dropping actions must not trade it for another one.
-      if (!o.ok && failureKind(o.message) == failureKind(outcome.message)) {
-        best = trial;
-        if (o.failedAt >= 0 && std::size_t(o.failedAt) + 1 < best.actions.size()) {
-          best.actions.resize(std::size_t(o.failedAt) + 1);
-        }
-        progress = true;
-      }
-    }
-  }
-  return best;
+  const QString kind = failureKind(outcome.message);
+  return test::shrinkActions(
+      failing, outcome.failedAt, [](const SyncCase& trial) { return playCase(trial); },
+      [&](const QString& message) { return failureKind(message) == kind; }, budget, kShrinkMs);
 }
 
 }  // namespace brumora::testing::syncprop

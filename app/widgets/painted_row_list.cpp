@@ -46,7 +46,52 @@ PaintedRowList::~PaintedRowList() = default;
 
 void PaintedRowList::setPainter(const RowPainter* painter) {
   _painter = painter;
-  update();
+  const int before = _tops.back();
+  measure(0, _count - 1);
+  addUpTops(0);
+  if (_tops.back() != before) {
+    countChanged();
+  } else {
+    update();
+  }
+}
+
+int PaintedRowList::measure(int row) const {
+  if (_painter == nullptr) return _style.rowHeight;
+  return std::max(0, _painter->rowHeight(row, width()).value_or(_style.rowHeight));
+}
+
+void PaintedRowList::measure(int first, int last) {
+  _heights.resize(static_cast<size_t>(_count), _style.rowHeight);
+  for (int row = std::max(0, first); row <= last && row < _count; ++row) {
+    _heights[static_cast<size_t>(row)] = measure(row);
+  }
+}
+
+void PaintedRowList::addUpTops(int first) {
+  first = std::clamp(first, 0, _count);
+  _tops.resize(static_cast<size_t>(_count) + 1);
+  for (int row = first; row < _count; ++row) {
+    const auto i = static_cast<size_t>(row);
+    _tops[i + 1] = _tops[i] + _heights[i] + _style.rowGap;
+  }
+}
+
+int PaintedRowList::bandAt(int y) const {
+  if (_count == 0) return -1;
+  const auto it = std::upper_bound(_tops.begin(), _tops.begin() + _count, y);
+  return std::clamp(static_cast<int>(it - _tops.begin()) - 1, 0, _count - 1);
+}
+
+void PaintedRowList::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Heights may depend on the width.
+  if (width() == _measuredWidth) return;
+  _measuredWidth = width();
+  const int before = _tops.back();
+  measure(0, _count - 1);
+  addUpTops(0);
+  if (_tops.back() != before) countChanged();
 }
 
 void PaintedRowList::setModel(QAbstractItemModel* model) {
@@ -73,6 +118,9 @@ void PaintedRowList::setModel(QAbstractItemModel* model) {
 
 void PaintedRowList::resetRows() {
   _count = _model ? std::max(0, _model->rowCount()) : 0;
+  _heights.clear();
+  measure(0, _count - 1);
+  addUpTops(0);
   _currentButton = -1;
   if (_entryStarted) _entryDelays.assign(static_cast<size_t>(_count), std::nullopt);
   if (_swipeRow >= _count) _swipeRow = -1;
@@ -85,6 +133,10 @@ void PaintedRowList::rowsInserted(int first, int last) {
   const int n = last - first + 1;
   if (n <= 0) return;
   _count += n;
+  _heights.insert(_heights.begin() + std::min<ptrdiff_t>(first, static_cast<ptrdiff_t>(_heights.size())),
+                  static_cast<size_t>(n), _style.rowHeight);
+  measure(first, last);
+  addUpTops(first);
   // A row that comes while the list is shown is drawn at once.
   if (_entryStarted && static_cast<size_t>(first) <= _entryDelays.size()) {
     _entryDelays.insert(_entryDelays.begin() + first, static_cast<size_t>(n), std::nullopt);
@@ -107,6 +159,11 @@ void PaintedRowList::rowsRemoved(int first, int last) {
   const int n = last - first + 1;
   if (n <= 0) return;
   _count = std::max(0, _count - n);
+  if (static_cast<size_t>(last) < _heights.size()) {
+    _heights.erase(_heights.begin() + first, _heights.begin() + last + 1);
+  }
+  _heights.resize(static_cast<size_t>(_count), _style.rowHeight);
+  addUpTops(first);
   if (_entryStarted && static_cast<size_t>(last) < _entryDelays.size()) {
     _entryDelays.erase(_entryDelays.begin() + first, _entryDelays.begin() + last + 1);
   }
@@ -143,23 +200,37 @@ void PaintedRowList::rowsChanged(int first, int last) {
     _currentButton = -1;
     notifyFocusRingShapeChanged(this);
   }
-  update(QRect(0, first * pitch(), width(), (last - first + 1) * pitch()));
+  last = std::min(last, _count - 1);
+  if (first > last) return;
+  const int bottom = _tops[static_cast<size_t>(last) + 1];
+  measure(first, last);
+  addUpTops(first);
+  if (_tops[static_cast<size_t>(last) + 1] != bottom) {
+    // A height changed: the rows below move.
+    countChanged();
+    return;
+  }
+  update(QRect(0, _tops[static_cast<size_t>(first)], width(), bottom - _tops[static_cast<size_t>(first)]));
 }
 
 void PaintedRowList::countChanged() {
   _hoverRow = -1;
   _hoverButton = -1;
-  setFixedHeight(_count * pitch());
+  setFixedHeight(_tops.back());
   updateGeometry();
   update();
 }
 
-QRect PaintedRowList::rowRect(int row) const { return {0, row * pitch(), width(), _style.rowHeight}; }
+QRect PaintedRowList::rowRect(int row) const {
+  if (row < 0 || row >= _count) return {0, row * (_style.rowHeight + _style.rowGap), width(), _style.rowHeight};
+  const auto i = static_cast<size_t>(row);
+  return {0, _tops[i], width(), _heights[i]};
+}
 
 int PaintedRowList::rowAt(QPoint point) const {
-  if (point.y() < 0 || point.x() < 0 || point.x() >= width()) return -1;
-  const int row = point.y() / pitch();
-  if (row >= _count || point.y() - row * pitch() >= _style.rowHeight) return -1;
+  if (point.y() < 0 || point.x() < 0 || point.x() >= width() || point.y() >= _tops.back()) return -1;
+  const int row = bandAt(point.y());
+  if (row < 0 || point.y() - _tops[static_cast<size_t>(row)] >= _heights[static_cast<size_t>(row)]) return -1;
   return row;
 }
 
@@ -172,7 +243,7 @@ int PaintedRowList::buttonAt(int row, QPoint point) const {
   return -1;
 }
 
-QSize PaintedRowList::sizeHint() const { return {320, _count * pitch()}; }
+QSize PaintedRowList::sizeHint() const { return {320, _tops.back()}; }
 
 void PaintedRowList::setCurrentRow(int row) {
   row = _count == 0 ? -1 : std::clamp(row, -1, _count - 1);
@@ -224,7 +295,8 @@ void PaintedRowList::focusInEvent(QFocusEvent* event) {
   if (_currentRow < 0 && _count > 0 && event->reason() != Qt::MouseFocusReason) {
     const QRect shown = visibleRegion().boundingRect();
     const int top = shown.isEmpty() ? 0 : shown.top();
-    setCurrentRow(std::min((top + pitch() - 1) / pitch(), _count - 1));
+    const auto first = std::lower_bound(_tops.begin(), _tops.begin() + _count, top);
+    setCurrentRow(std::min(static_cast<int>(first - _tops.begin()), _count - 1));
   }
   QWidget::focusInEvent(event);
 }
@@ -284,8 +356,9 @@ void PaintedRowList::startEntry(const QRect& exposed) {
   _entryStarted = true;
   _entryDelays.assign(static_cast<size_t>(_count), std::nullopt);
   if (!_style.entryStep || !motion::animationsEnabled()) return;
-  const int first = std::max(0, exposed.top() / pitch());
-  const int last = std::min(_count - 1, exposed.bottom() / pitch());
+  const bool inside = exposed.top() < _tops.back();
+  const int first = inside ? bandAt(exposed.top()) : _count;
+  const int last = inside ? bandAt(exposed.bottom()) : -1;
   for (int row = first; row <= last; ++row) {
     _entryDelays[static_cast<size_t>(row)] = *_style.entryStep * row;
   }
@@ -311,8 +384,9 @@ void PaintedRowList::paintEvent(QPaintEvent* event) {
   if (!_entryStarted) startEntry(event->rect());
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const int first = std::max(0, event->rect().top() / pitch());
-  const int last = std::min(_count - 1, event->rect().bottom() / pitch());
+  if (event->rect().top() >= _tops.back()) return;
+  const int first = bandAt(event->rect().top());
+  const int last = bandAt(event->rect().bottom());
   const std::chrono::milliseconds elapsed{_entryClock.isValid() ? _entryClock.elapsed() : 0};
   static const QEasingCurve fade(QEasingCurve::OutQuad);
   static const QEasingCurve slide(QEasingCurve::OutCubic);

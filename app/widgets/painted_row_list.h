@@ -41,6 +41,13 @@ class RowPainter {
   virtual ~RowPainter() = default;
   virtual void paintRow(QPainter& painter, int row, const QRect& rect,
                         const RowPaintState& state) const = 0;
+  // The row's height in a list `width` pixels wide; none: the list style's `rowHeight`. Asked
+  // again when the row changes or the list's width does.
+  [[nodiscard]] virtual std::optional<int> rowHeight(int row, int width) const {
+    Q_UNUSED(row);
+    Q_UNUSED(width);
+    return std::nullopt;
+  }
   // The row's buttons in row coordinates of `rect`; a press on one is reported by its index.
   [[nodiscard]] virtual QList<RowButton> buttons(int row, const QRect& rect) const {
     Q_UNUSED(row);
@@ -64,8 +71,8 @@ struct RowListStyle {
   qreal focusRadius = 16;  // the rows' card corners, for the keyboard focus ring
 };
 
-// One list element for any number of equal rows: it is as tall as all its rows and paints only
-// those inside the exposed area, so a thousand rows cost what the visible ones cost. Scrolling
+// One list element for any number of rows, each of the style's height or of the one its painter
+// gives: it is as tall as all its rows and paints only those inside the exposed area, so a thousand rows cost what the visible ones cost. Scrolling
 // is the enclosing scroll area's. Presses are hit-tested against the painter's buttons.
 // The rows are those of a list model: the list follows its inserted, removed and changed rows
 // (keeping the current and swiped rows on their records) and repaints only what changed.
@@ -129,9 +136,16 @@ class PaintedRowList : public QWidget, public FocusRingShape {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  [[nodiscard]] int pitch() const { return _style.rowHeight + _style.rowGap; }
+  // The row whose band (its height and the gap after it) holds `y`, clamped to the rows.
+  [[nodiscard]] int bandAt(int y) const;
+  [[nodiscard]] int measure(int row) const;
+  // Measures the rows `first` to `last` again.
+  void measure(int first, int last);
+  // Adds the tops up again from row `first` on.
+  void addUpTops(int first);
   void moveCurrentButton(int step);
   void startEntry(const QRect& exposed);
   void tick();
@@ -147,6 +161,10 @@ class PaintedRowList : public QWidget, public FocusRingShape {
   const RowPainter* _painter = nullptr;
   QPointer<QAbstractItemModel> _model;
   int _count = 0;
+  // _tops[i]: the top of row i; one more entry ends the last row's band. _heights: per row.
+  std::vector<int> _tops{0};
+  std::vector<int> _heights;
+  int _measuredWidth = -1;
 
   bool _entryStarted = false;
   std::vector<std::optional<std::chrono::milliseconds>> _entryDelays;

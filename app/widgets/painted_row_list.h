@@ -72,8 +72,9 @@ struct RowListStyle {
 };
 
 // One list element for any number of rows, each of the style's height or of the one its painter
-// gives: it is as tall as all its rows and paints only those inside the exposed area, so a thousand rows cost what the visible ones cost. Scrolling
-// is the enclosing scroll area's. Presses are hit-tested against the painter's buttons.
+// gives: it is as tall as all its rows and paints only those inside the exposed area, so a
+// thousand rows cost what the visible ones cost. Scrolling is the enclosing scroll area's.
+// Presses are hit-tested against the painter's buttons.
 // The rows are those of a list model: the list follows its inserted, removed and changed rows
 // (keeping the current and swiped rows on their records) and repaints only what changed.
 // At the keyboard the list is one stop of the Tab chain with a current row: the arrow keys (and

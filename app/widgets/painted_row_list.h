@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QHelpEvent;
 class QTimer;
 
 namespace brumora {

@@ -751,7 +751,7 @@ void PaintedRowList::mousePressEvent(QMouseEvent* event) {
   _swiping = false;
   _scrolling = false;
   // The keyboard follows a press at once, staying in its action where the press hit none.
-  if (_style.keyboardOnButtons && _pressRow >= 0) {
+  if (_style.keyboardOnButtons && _style.clickMovesKeyboard && _pressRow >= 0) {
     setCurrent(_pressRow, _pressAction >= 0 ? _pressAction : _currentAction);
   }
   event->accept();
@@ -816,7 +816,7 @@ void PaintedRowList::mouseReleaseEvent(QMouseEvent* event) {
   const int action = actionAt(row, pos);
   // A press that left its button for another part of the row does nothing.
   if (_style.keyboardOnButtons && action != _pressAction) return;
-  if (!_style.keyboardOnButtons) setCurrentRow(row);
+  if (!_style.keyboardOnButtons && _style.clickMovesKeyboard) setCurrentRow(row);
   if (action >= 0) {
     Q_EMIT buttonClicked(row, action);
   } else if (_style.rowsOpen) {

@@ -111,6 +111,8 @@ struct RowListStyle {
   // The keyboard is always on a button of rows that have some (the first when it arrives), and
   // Up and Down keep it in the same action; Page Up and Page Down move by a view.
   bool keyboardOnButtons = false;
+  // A click puts the keyboard on the clicked row.
+  bool clickMovesKeyboard = true;
 };
 
 // One list element for any number of rows, each of the style's height or of the one its painter

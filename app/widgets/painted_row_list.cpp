@@ -110,21 +110,24 @@ void PaintedRowList::setPainter(const RowPainter* painter) {
   }
 }
 
-int PaintedRowList::measure(int row) const {
+int PaintedRowList::measureRow(int row, int width) const {
   if (_painter == nullptr) return _style.rowHeight;
-  return std::max(0, _painter->rowHeight(row, rowWidth()).value_or(_style.rowHeight));
+  const int height = _painter->rowHeight(row, width);
+  return height == RowPainter::kStyleHeight ? _style.rowHeight : std::max(0, height);
 }
 
 void PaintedRowList::measure(int first, int last) {
   _heights.resize(static_cast<size_t>(_count), _style.rowHeight);
-  _measured.resize(static_cast<size_t>(_count), false);
+  _measured.resize(static_cast<size_t>(_count), 0);
   const int width = rowWidth();
-  for (int row = std::max(0, first); row <= last && row < _count; ++row) {
+  const bool guessing = _style.scrolls && _painter != nullptr;
+  last = std::min(last, _count - 1);
+  for (int row = std::max(0, first); row <= last; ++row) {
     const auto i = static_cast<size_t>(row);
-    const std::optional<int> guess =
-        _style.scrolls && _painter != nullptr ? _painter->estimatedRowHeight(row, width) : std::nullopt;
-    _measured[i] = !guess.has_value();
-    _heights[i] = guess ? std::max(0, *guess) : measure(row);
+    const int guess = guessing ? _painter->estimatedRowHeight(row, width) : RowPainter::kNoGuess;
+    const bool exact = guess == RowPainter::kNoGuess;
+    _measured[i] = exact ? 1 : 0;
+    _heights[i] = exact ? measureRow(row, width) : std::max(0, guess);
   }
 }
 
@@ -159,8 +162,8 @@ void PaintedRowList::measureInView() {
       const auto i = static_cast<size_t>(row);
       if (_measured[i]) continue;
       const int was = _heights[i];
-      _heights[i] = measure(row);
-      _measured[i] = true;
+      _heights[i] = measureRow(row, rowWidth());
+      _measured[i] = 1;
       changed |= _heights[i] != was;
     }
     if (!changed) break;
@@ -276,7 +279,7 @@ void PaintedRowList::rowsInserted(int first, int last) {
   _count += n;
   const auto at = std::min<ptrdiff_t>(first, static_cast<ptrdiff_t>(_heights.size()));
   _heights.insert(_heights.begin() + at, static_cast<size_t>(n), _style.rowHeight);
-  _measured.insert(_measured.begin() + at, static_cast<size_t>(n), false);
+  _measured.insert(_measured.begin() + at, static_cast<size_t>(n), 0);
   measure(first, last);
   addUpTops(first);
   // A row that comes while the list is shown is drawn at once.
@@ -307,7 +310,7 @@ void PaintedRowList::rowsRemoved(int first, int last) {
     _measured.erase(_measured.begin() + first, _measured.begin() + last + 1);
   }
   _heights.resize(static_cast<size_t>(_count), _style.rowHeight);
-  _measured.resize(static_cast<size_t>(_count), false);
+  _measured.resize(static_cast<size_t>(_count), 0);
   addUpTops(first);
   if (_entryStarted && static_cast<size_t>(last) < _entryDelays.size()) {
     _entryDelays.erase(_entryDelays.begin() + first, _entryDelays.begin() + last + 1);
@@ -463,8 +466,8 @@ void PaintedRowList::scrollToRow(int row) {
     return;
   }
   if (!_measured[i]) {
-    _heights[i] = measure(row);
-    _measured[i] = true;
+    _heights[i] = measureRow(row, rowWidth());
+    _measured[i] = 1;
     addUpTops(row);
     contentChanged();
   }

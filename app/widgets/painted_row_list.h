@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -52,19 +53,23 @@ class RowPainter {
   virtual ~RowPainter() = default;
   virtual void paintRow(QPainter& painter, int row, const QRect& rect,
                         const RowPaintState& state) const = 0;
-  // The row's height in a list `width` pixels wide; none: the list style's `rowHeight`. Asked
-  // again when the row changes or the list's width does.
-  [[nodiscard]] virtual std::optional<int> rowHeight(int row, int width) const {
+  // Heights are plain numbers, a list asking for thousands at once: these two stand for none.
+  static constexpr int kStyleHeight = -1;
+  static constexpr int kNoGuess = -1;
+
+  // The row's height in a list `width` pixels wide; `kStyleHeight`: the list style's `rowHeight`.
+  // Asked again when the row changes or the list's width does.
+  [[nodiscard]] virtual int rowHeight(int row, int width) const {
     Q_UNUSED(row);
     Q_UNUSED(width);
-    return std::nullopt;
+    return kStyleHeight;
   }
   // A guess at the height without measuring any text, for a list that scrolls itself: it
-  // measures the row when it comes into view. None: the row is measured at once.
-  [[nodiscard]] virtual std::optional<int> estimatedRowHeight(int row, int width) const {
+  // measures the row when it comes into view. `kNoGuess`: the row is measured at once.
+  [[nodiscard]] virtual int estimatedRowHeight(int row, int width) const {
     Q_UNUSED(row);
     Q_UNUSED(width);
-    return std::nullopt;
+    return kNoGuess;
   }
   // The row's buttons in row coordinates of `rect`, in the order Left and Right move through
   // them; a press on one is reported by its action.
@@ -220,7 +225,7 @@ class PaintedRowList : public QAbstractScrollArea, public FocusRingShape {
   [[nodiscard]] int scrollY() const;
   // The row whose band (its height and the gap after it) holds content `y`, clamped to the rows.
   [[nodiscard]] int bandAt(int y) const;
-  [[nodiscard]] int measure(int row) const;
+  [[nodiscard]] int measureRow(int row, int width) const;
   // Measures the rows `first` to `last` again (or guesses them where the painter guesses).
   void measure(int first, int last);
   // Adds the tops up again from row `first` on.
@@ -255,7 +260,7 @@ class PaintedRowList : public QAbstractScrollArea, public FocusRingShape {
   // _heights: per row, measured or (`_measured` false) guessed.
   std::vector<int> _tops{0};
   std::vector<int> _heights;
-  std::vector<bool> _measured;
+  std::vector<std::uint8_t> _measured;
   int _measuredWidth = -1;
   bool _measuring = false;
 

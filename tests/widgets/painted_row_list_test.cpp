@@ -27,8 +27,8 @@ class HeightsPainter : public RowPainter {
   mutable std::set<int> painted;
 
   void paintRow(QPainter&, int row, const QRect&, const RowPaintState&) const override { painted.insert(row); }
-  [[nodiscard]] std::optional<int> rowHeight(int row, int) const override {
-    return heights.at(static_cast<size_t>(row));
+  [[nodiscard]] int rowHeight(int row, int) const override {
+    return heights.at(static_cast<size_t>(row)).value_or(kStyleHeight);
   }
 };
 
@@ -118,11 +118,11 @@ class GuessingPainter : public RowPainter {
 
   [[nodiscard]] int rowCount() const override { return rows; }
   void paintRow(QPainter&, int, const QRect&, const RowPaintState&) const override {}
-  [[nodiscard]] std::optional<int> rowHeight(int row, int) const override {
+  [[nodiscard]] int rowHeight(int row, int) const override {
     measured.insert(row);
     return 100;
   }
-  [[nodiscard]] std::optional<int> estimatedRowHeight(int, int) const override { return 40; }
+  [[nodiscard]] int estimatedRowHeight(int, int) const override { return 40; }
   [[nodiscard]] QList<RowButton> buttons(int row, const QRect& rect) const override {
     QList<RowButton> out;
     if (static_cast<size_t>(row) >= actions.size()) return out;

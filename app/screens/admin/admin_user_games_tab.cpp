@@ -200,7 +200,7 @@ AdminGameRowLook AdminUserGamesTab::rowLook(int row) const {
   return look;
 }
 
-std::optional<int> AdminUserGamesTab::rowHeight(int, int) const {
+int AdminUserGamesTab::rowHeight(int, int) const {
   static const int height = GameCardGeometry::height();
   return height;
 }

@@ -71,7 +71,7 @@ class AdminUserGamesTab : public QWidget, private RowPainter {
 
   // RowPainter
   [[nodiscard]] int rowCount() const override { return static_cast<int>(_shown.size()); }
-  [[nodiscard]] std::optional<int> rowHeight(int row, int width) const override;
+  [[nodiscard]] int rowHeight(int row, int width) const override;
   void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
   [[nodiscard]] QList<RowButton> buttons(int row, const QRect& rect) const override;
   [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) const override;

@@ -272,7 +272,7 @@ void AdminUserRowPainter::setUsers(const AdminUserIndex* index) {
 
 void AdminUserRowPainter::setRows(QList<int> rows) { _rows = std::move(rows); }
 
-std::optional<int> AdminUserRowPainter::rowHeight(int row, int width) const {
+int AdminUserRowPainter::rowHeight(int row, int width) const {
   const int user = _rows[row];
   std::optional<AdminUserCardMetrics>& metrics = _metrics[static_cast<std::size_t>(user)];
   if (!metrics) metrics = _card.measure(_index->user(user));

@@ -54,7 +54,7 @@ class AdminUserRowPainter : public RowPainter {
   [[nodiscard]] const QList<int>& rows() const { return _rows; }
 
   [[nodiscard]] int rowCount() const override { return static_cast<int>(_rows.size()); }
-  [[nodiscard]] std::optional<int> rowHeight(int row, int width) const override;
+  [[nodiscard]] int rowHeight(int row, int width) const override;
   void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
 
  private:

@@ -166,11 +166,11 @@ const QImage& AdminUserTacticsTab::thumbnail(int row) const {
 
 bool AdminUserTacticsTab::showsPreview(int row) { return row >= 0 && row < _tactics.size() && !thumbnail(row).isNull(); }
 
-std::optional<int> AdminUserTacticsTab::rowHeight(int row, int width) const {
+int AdminUserTacticsTab::rowHeight(int row, int width) const {
   return TacticCardGeometry(QRect(0, 0, width, 0), countsOf(row)).height;
 }
 
-std::optional<int> AdminUserTacticsTab::estimatedRowHeight(int, int) const {
+int AdminUserTacticsTab::estimatedRowHeight(int, int) const {
   // The count labels on one line.
   static const int text = row_paint::metricsOf(TextStyle::titleMedium, true).height() + kThumb.textGap +
                           row_paint::metricsOf(TextStyle::bodyMedium).height() + kThumb.textGap +

@@ -186,14 +186,14 @@ const QList<QSize>& AdminUserTeamsTab::chipSizes(int row) const {
   return *sizes;
 }
 
-std::optional<int> AdminUserTeamsTab::rowHeight(int row, int width) const {
+int AdminUserTeamsTab::rowHeight(int row, int width) const {
   const int inner = width - 2 * kStyle.padding;
   const QList<QSize>& sizes = chipSizes(row);
   const int body = sizes.isEmpty() ? row_paint::metricsOf(TextStyle::bodyMedium).height() : row_paint::flow(sizes, inner, nullptr);
   return 2 * kStyle.padding + titleHeight() + kStyle.innerSpacing + body;
 }
 
-std::optional<int> AdminUserTeamsTab::estimatedRowHeight(int row, int width) const {
+int AdminUserTeamsTab::estimatedRowHeight(int row, int width) const {
   constexpr int kGuessedChipWidth = 170;
   const qsizetype players = _teams[_shown[row]].players.size();
   const int inner = std::max(1, width - 2 * kStyle.padding);
@@ -445,11 +445,11 @@ AdminUserTournamentsTab::Layout AdminUserTournamentsTab::layout(int row, const Q
   return l;
 }
 
-std::optional<int> AdminUserTournamentsTab::rowHeight(int row, int width) const {
+int AdminUserTournamentsTab::rowHeight(int row, int width) const {
   return layout(row, QRect(0, 0, width, 0)).height;
 }
 
-std::optional<int> AdminUserTournamentsTab::estimatedRowHeight(int row, int) const {
+int AdminUserTournamentsTab::estimatedRowHeight(int row, int) const {
   // As `layout` places the parts, guessing one line of team chips, two of the note and a line per
   // game the tournament may have (its listed ids and the games naming it).
   const AdminTournament& tournament = _tournaments[_shown[row]];

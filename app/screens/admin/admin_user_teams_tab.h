@@ -93,8 +93,8 @@ class AdminUserTeamsTab : public AdminFilteredTab {
   qsizetype pickShown() override;
 
   [[nodiscard]] int rowCount() const override { return static_cast<int>(_shown.size()); }
-  [[nodiscard]] std::optional<int> rowHeight(int row, int width) const override;
-  [[nodiscard]] std::optional<int> estimatedRowHeight(int row, int width) const override;
+  [[nodiscard]] int rowHeight(int row, int width) const override;
+  [[nodiscard]] int estimatedRowHeight(int row, int width) const override;
   void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
   [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) const override;
 
@@ -138,8 +138,8 @@ class AdminUserTournamentsTab : public AdminFilteredTab {
   qsizetype pickShown() override;
 
   [[nodiscard]] int rowCount() const override { return static_cast<int>(_shown.size()); }
-  [[nodiscard]] std::optional<int> rowHeight(int row, int width) const override;
-  [[nodiscard]] std::optional<int> estimatedRowHeight(int row, int width) const override;
+  [[nodiscard]] int rowHeight(int row, int width) const override;
+  [[nodiscard]] int estimatedRowHeight(int row, int width) const override;
   void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
   [[nodiscard]] QList<RowButton> buttons(int row, const QRect& rect) const override;
   [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) const override;

@@ -230,7 +230,10 @@ AdminUsersList::AdminUsersList(AdminInspectorDeps deps, std::function<void()> on
   _loadUsers();
 }
 
-AdminUsersList::~AdminUsersList() = default;
+AdminUsersList::~AdminUsersList() {
+  // The rows are a child widget, deleted after the members: they keep no pointer to their painter.
+  _rows->setPainter(nullptr);
+}
 
 QWidget* AdminUsersList::shownBody() const { return _body->currentWidget(); }
 

@@ -43,13 +43,19 @@ QList<AdminUser> makeUsers() {
 // The rows as the page shows them in a 420 x 760 window, with every card measured once.
 struct Page {
   AdminUserIndex index{makeUsers()};
-  AdminUserRows rows;
+  AdminUserRowPainter painter;
+  PaintedRowList rows{userListStyle()};
   QImage canvas{QSize(420, 480), QImage::Format_ARGB32_Premultiplied};
   Page() {
+    rows.setPainter(&painter);
     rows.resize(canvas.size());
     rows.show();  // resizes reach a shown widget at once
-    rows.setUsers(&index);
-    rows.setRows(index.filtered({}, UserFilter::all));
+    painter.setUsers(&index);
+    setRows(index.filtered({}, UserFilter::all));
+  }
+  void setRows(QList<int> shown) {
+    painter.setRows(std::move(shown));
+    rows.reset();
   }
   void paint() {
     canvas.fill(Qt::white);
@@ -68,12 +74,12 @@ void BM_UsersKeystroke(benchmark::State& state) {
   const QString query = QString::fromUtf8(queries[state.range(0)]);
   Page& p = page();
   for (auto _ : state) {
-    p.rows.setRows(p.index.filtered(query, UserFilter::all));
+    p.setRows(p.index.filtered(query, UserFilter::all));
     p.paint();
   }
   state.SetLabel(QStringLiteral("'%1': %2 rows, %3 painted")
                      .arg(query)
-                     .arg(p.rows.rows().size())
+                     .arg(p.painter.rows().size())
                      .arg(p.rows.lastPaintedRowCount())
                      .toStdString());
 }
@@ -98,7 +104,7 @@ void BM_UsersLayoutAtNewWidth(benchmark::State& state) {
   for (auto _ : state) {
     width = width == 420 ? 421 : 420;
     p.rows.resize(width, 480);
-    p.rows.setRows(p.index.filtered({}, UserFilter::all));
+    p.setRows(p.index.filtered({}, UserFilter::all));
   }
 }
 BENCHMARK(BM_UsersLayoutAtNewWidth)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,5 @@
 #include "screens/admin/admin_row_paint.h"
 
-#include "screens/admin/admin_row_list.h"
 #include "ui/icons.h"
 #include "ui/one_line.h"
 
@@ -37,17 +36,30 @@ void drawRing(QPainter& p, const ColorRoles& roles, const QRectF& rect, qreal ra
 
 }  // namespace
 
-void drawCard(QPainter& p, const ColorRoles& roles, const QRect& rect, const AdminRowState& state) {
+RowListStyle cardListStyle(bool rowsOpen) {
+  return {.rowGap = 12,
+          .scrolls = true,
+          .scrollStep = 40,
+          .topMargin = 12,
+          .bottomMargin = 16,
+          .sideMargin = 16,
+          .readableWidth = 1040,
+          .rowsOpen = rowsOpen,
+          .paintsFocus = true,
+          .keyboardOnButtons = true};
+}
+
+void drawCard(QPainter& p, const ColorRoles& roles, const QRect& rect, const RowPaintState& state) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(roleColor(roles, &ColorRoles::outlineVariant), 1));
   p.setBrush(roleColor(roles, &ColorRoles::surfaceContainerLow));
   p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), kStyle.radius, kStyle.radius);
-  if (state.hovered && state.hoveredAction < 0) {
+  if (state.hovered && state.hoveredButton < 0) {
     p.setPen(Qt::NoPen);
     p.setBrush(roleColor(roles, &ColorRoles::onSurface, 0.04));
     p.drawRoundedRect(QRectF(rect), kStyle.radius, kStyle.radius);
   }
-  if (state.focused && state.focusedAction < 0) drawRing(p, roles, QRectF(rect), kStyle.radius);
+  if (state.focused && state.focusedButton < 0) drawRing(p, roles, QRectF(rect), kStyle.radius);
 }
 
 bool fits(const QString& text, const QFont& font, int width) {

@@ -4,6 +4,7 @@
 // to its room, buttons, spinners, chips that wrap. Every text is drawn as plain text.
 
 #include "ui/theme.h"
+#include "widgets/painted_row_list.h"
 
 #include <QColor>
 #include <QFont>
@@ -16,8 +17,6 @@
 class QPainter;
 
 namespace brumora {
-
-struct AdminRowState;
 
 namespace row_paint {
 
@@ -45,9 +44,14 @@ inline constexpr Style kStyle;
 // The metrics of a text style, made once: a list measures every row with them.
 [[nodiscard]] const QFontMetrics& metricsOf(TextStyle style, bool bold = false);
 
+// The inspector's lists of cards: scrolling by themselves, cards at most a readable width and
+// centred, the keyboard on a card's buttons and drawn by the card. `rowsOpen`: a click on a card
+// outside its buttons opens it.
+[[nodiscard]] RowListStyle cardListStyle(bool rowsOpen);
+
 // The card's ground and outline, with the hover tint and, when the keyboard is on the card
 // itself, its ring.
-void drawCard(QPainter& p, const ColorRoles& roles, const QRect& rect, const AdminRowState& state);
+void drawCard(QPainter& p, const ColorRoles& roles, const QRect& rect, const RowPaintState& state);
 
 // One line cut with an ellipsis to `rect`'s width; answers whether it was cut.
 bool drawLine(QPainter& p, const QRect& rect, const QString& text, const QFont& font, const QColor& color,

@@ -96,7 +96,9 @@ AdminUserGamesTab::AdminUserGamesTab(Callbacks callbacks, QWidget* parent)
   column->addWidget(divider);
   auto* body = new QWidget(_listPage);
   _bodyStack = new QStackedLayout(body);
-  _rows = new AdminRowList(this, body);
+  _rows = new PaintedRowList(row_paint::cardListStyle(false), body);
+  _rows->setPainter(this);
+  connect(_rows, &PaintedRowList::buttonClicked, this, &AdminUserGamesTab::activate);
   _rows->setObjectName(QStringLiteral("adminGameRows"));
   _notFound = makeEmptyState(QStringLiteral("search_off"), QStringLiteral("Матчи не найдены"), body);
   _bodyStack->addWidget(_rows);
@@ -198,13 +200,13 @@ AdminGameRowLook AdminUserGamesTab::rowLook(int row) const {
   return look;
 }
 
-int AdminUserGamesTab::rowHeight(int, int) {
+int AdminUserGamesTab::rowHeight(int, int) const {
   static const int height = GameCardGeometry::height();
   return height;
 }
 
-void AdminUserGamesTab::paintRow(QPainter& p, const AppTheme& theme, const QRect& rect, int row,
-                                 const AdminRowState& state) {
+void AdminUserGamesTab::paintRow(QPainter& p, int row, const QRect& rect, const RowPaintState& state) const {
+  const AppTheme& theme = *state.theme;
   const ColorRoles& roles = theme.roles();
   const bool dark = theme.brightness() == Brightness::dark;
   const AdminGameRowLook look = rowLook(row);
@@ -249,19 +251,19 @@ void AdminUserGamesTab::paintRow(QPainter& p, const AppTheme& theme, const QRect
     row_paint::drawSpinner(p, roles, g.spinner, state.spinnerAngle);
     return;
   }
-  row_paint::drawButton(p, roles, g.stats, QStringLiteral("bar_chart"), kStatsText, state.hoveredAction == statsAction,
-                        state.focused && state.focusedAction == statsAction);
+  row_paint::drawButton(p, roles, g.stats, QStringLiteral("bar_chart"), kStatsText, state.hoveredButton == statsAction,
+                        state.focused && state.focusedButton == statsAction);
   row_paint::drawButton(p, roles, g.replay, QStringLiteral("play_arrow"), kReplayText,
-                        state.hoveredAction == replayAction, state.focused && state.focusedAction == replayAction);
+                        state.hoveredButton == replayAction, state.focused && state.focusedButton == replayAction);
 }
 
-QList<AdminRowAction> AdminUserGamesTab::actions(int row, const QRect& rect) {
+QList<RowButton> AdminUserGamesTab::buttons(int row, const QRect& rect) const {
   if (row < 0 || row >= _shown.size() || (_loadingGameId && *_loadingGameId == shownGame(row).id)) return {};
   const GameCardGeometry g(rect);
-  return {{statsAction, g.stats}, {replayAction, g.replay}};
+  return {{.rect = g.stats, .action = statsAction}, {.rect = g.replay, .action = replayAction}};
 }
 
-QString AdminUserGamesTab::toolTipAt(int row, const QRect& rect, QPoint point) {
+QString AdminUserGamesTab::toolTipAt(int row, const QRect& rect, QPoint point) const {
   const AdminGameRowLook look = rowLook(row);
   const GameCardGeometry g(rect);
   if (!g.second.contains(point)) return {};

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "screens/admin/admin_row_list.h"
 #include "services/admin/admin_models.h"
 #include "screens/admin/core/admin_user_page_rules.h"
+#include "widgets/painted_row_list.h"
 
 #include <QList>
 #include <QWidget>
@@ -32,7 +32,7 @@ struct AdminGameRowLook {
 // game, each with Statistics and Replay (a spinner instead while that game is being fetched).
 // The cards are painted rows of one list: any number of games costs the same few widgets, and
 // marking a game as loading repaints its card only.
-class AdminUserGamesTab : public QWidget, private AdminRowSource {
+class AdminUserGamesTab : public QWidget, private RowPainter {
   Q_OBJECT
 
  public:
@@ -58,22 +58,23 @@ class AdminUserGamesTab : public QWidget, private AdminRowSource {
   // The row of a shown game, or -1.
   [[nodiscard]] int rowOf(const QString& gameId) const;
   [[nodiscard]] AdminGameRowLook rowLook(int row) const;
-  [[nodiscard]] AdminRowList* rows() const { return _rows; }
+  [[nodiscard]] PaintedRowList* rows() const { return _rows; }
   [[nodiscard]] QWidget* shownBody() const;
 
  private:
   void _rebuild();
   void _refilter();
 
-  // AdminRowSource
-  [[nodiscard]] int rowCount() const override { return static_cast<int>(_shown.size()); }
   [[nodiscard]] const AdminGame& shownGame(int row) const { return _games[_shown[row]]; }
-  [[nodiscard]] int rowHeight(int row, int width) override;
-  void paintRow(QPainter& painter, const AppTheme& theme, const QRect& rect, int row,
-                const AdminRowState& state) override;
-  [[nodiscard]] QList<AdminRowAction> actions(int row, const QRect& rect) override;
-  [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) override;
-  void activate(int row, int action) override;
+  // A card's button pressed.
+  void activate(int row, int action);
+
+  // RowPainter
+  [[nodiscard]] int rowCount() const override { return static_cast<int>(_shown.size()); }
+  [[nodiscard]] int rowHeight(int row, int width) const override;
+  void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
+  [[nodiscard]] QList<RowButton> buttons(int row, const QRect& rect) const override;
+  [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) const override;
 
   Callbacks _callbacks;
   QList<AdminGame> _games;
@@ -92,7 +93,7 @@ class AdminUserGamesTab : public QWidget, private AdminRowSource {
   AdminChipRow* _chipRow;
   QList<QPushButton*> _chips;
   QPushButton* _deletedChip;
-  AdminRowList* _rows;
+  PaintedRowList* _rows;
   QWidget* _notFound;
 };
 

@@ -6,11 +6,8 @@
 #include "ui/theme_accents.h"
 #include "ui/one_line.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollBar>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -258,142 +255,35 @@ void AdminUserCardPainter::paint(QPainter& p, const AppTheme& theme, const QRect
   p.restore();
 }
 
-AdminUserRows::AdminUserRows(QWidget* parent) : QAbstractScrollArea(parent) {
-  setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setMouseTracking(true);
-  viewport()->setAutoFillBackground(false);
-  setFocusPolicy(Qt::StrongFocus);
-  verticalScrollBar()->setSingleStep(40);
+RowListStyle userListStyle() {
+  return {.rowGap = kCard.rowGap,
+          .scrolls = true,
+          .topMargin = kCard.rowGap,
+          .sideMargin = kCard.sidePadding,
+          .paintsFocus = true,
+          .clickMovesKeyboard = false};
 }
 
-void AdminUserRows::setUsers(const AdminUserIndex* index) {
+void AdminUserRowPainter::setUsers(const AdminUserIndex* index) {
   _index = index;
   _metrics.assign(index != nullptr ? static_cast<std::size_t>(index->size()) : 0, std::nullopt);
   _rows.clear();
-  relayout();
 }
 
-void AdminUserRows::setRows(QList<int> rows) {
-  _rows = std::move(rows);
-  _hoverRow = -1;
-  _currentRow = _rows.isEmpty() ? -1 : 0;
-  verticalScrollBar()->setValue(0);
-  relayout();
-}
+void AdminUserRowPainter::setRows(QList<int> rows) { _rows = std::move(rows); }
 
-int AdminUserRows::cardWidth() const { return std::max(1, viewport()->width() - 2 * kCard.sidePadding); }
-
-int AdminUserRows::heightOf(int user) {
+int AdminUserRowPainter::rowHeight(int row, int width) const {
+  const int user = _rows[row];
   std::optional<AdminUserCardMetrics>& metrics = _metrics[static_cast<std::size_t>(user)];
-  if (!metrics) metrics = _painter.measure(_index->user(user));
-  return _painter.height(*metrics, cardWidth());
+  if (!metrics) metrics = _card.measure(_index->user(user));
+  return _card.height(*metrics, width);
 }
 
-void AdminUserRows::relayout() {
-  _tops.assign(1, kCard.rowGap);
-  _tops.reserve(static_cast<std::size_t>(_rows.size()) + 1);
-  for (int user : _rows) _tops.push_back(_tops.back() + heightOf(user) + kCard.rowGap);
-  verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, std::max(0, contentHeight() - viewport()->height()));
-  viewport()->update();
-}
-
-QRect AdminUserRows::rowRect(int row) const {
-  if (row < 0 || row >= _rows.size()) return {};
-  const auto i = static_cast<std::size_t>(row);
-  return {kCard.sidePadding, _tops[i] - verticalScrollBar()->value(), viewport()->width() - 2 * kCard.sidePadding,
-          _tops[i + 1] - _tops[i] - kCard.rowGap};
-}
-
-int AdminUserRows::rowAt(QPoint point) const {
-  if (_rows.isEmpty()) return -1;
-  const int y = point.y() + verticalScrollBar()->value();
-  const auto it = std::upper_bound(_tops.begin(), _tops.end(), y);
-  const int row = static_cast<int>(it - _tops.begin()) - 1;
-  if (row < 0 || row >= _rows.size()) return -1;
-  return rowRect(row).contains(point) ? row : -1;
-}
-
-void AdminUserRows::paintEvent(QPaintEvent*) {
-  QPainter p(viewport());
-  _lastPainted = 0;
-  if (_index == nullptr || _rows.isEmpty()) return;
-  const int top = verticalScrollBar()->value();
-  const int bottom = top + viewport()->height();
-  auto it = std::upper_bound(_tops.begin(), _tops.end(), top);
-  int row = std::max(0, static_cast<int>(it - _tops.begin()) - 1);
-  for (; row < _rows.size() && _tops[static_cast<std::size_t>(row)] < bottom; ++row) {
-    const int user = _rows[row];
-    _painter.paint(p, AppTheme::of(this), rowRect(row), _index->user(user), _index->displayName(user),
-                   row == _hoverRow, row == _currentRow && hasFocus());
-    ++_lastPainted;
-  }
-}
-
-void AdminUserRows::resizeEvent(QResizeEvent* event) {
-  QAbstractScrollArea::resizeEvent(event);
-  relayout();
-}
-
-void AdminUserRows::mouseMoveEvent(QMouseEvent* event) {
-  const int row = rowAt(event->position().toPoint());
-  if (row != _hoverRow) {
-    _hoverRow = row;
-    viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    viewport()->update();
-  }
-}
-
-void AdminUserRows::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  const int row = rowAt(event->position().toPoint());
-  if (row >= 0) Q_EMIT userActivated(_rows[row]);
-}
-
-void AdminUserRows::leaveEvent(QEvent*) {
-  _hoverRow = -1;
-  viewport()->update();
-}
-
-void AdminUserRows::setCurrentRow(int row) {
-  if (_rows.isEmpty()) return;
-  _currentRow = std::clamp(row, 0, static_cast<int>(_rows.size()) - 1);
-  const auto i = static_cast<std::size_t>(_currentRow);
-  QScrollBar* bar = verticalScrollBar();
-  if (_tops[i] - kCard.rowGap < bar->value()) bar->setValue(_tops[i] - kCard.rowGap);
-  else if (_tops[i + 1] > bar->value() + viewport()->height()) bar->setValue(_tops[i + 1] - viewport()->height());
-  viewport()->update();
-}
-
-void AdminUserRows::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-      if (_currentRow >= 0 && _currentRow < _rows.size()) Q_EMIT userActivated(_rows[_currentRow]);
-      return;
-    case Qt::Key_Down: setCurrentRow(_currentRow + 1); return;
-    case Qt::Key_Up: setCurrentRow(_currentRow - 1); return;
-    case Qt::Key_Home: setCurrentRow(0); return;
-    case Qt::Key_End: setCurrentRow(static_cast<int>(_rows.size()) - 1); return;
-    default: QAbstractScrollArea::keyPressEvent(event);
-  }
-}
-
-void AdminUserRows::focusInEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusInEvent(event);
-  viewport()->update();
-}
-
-void AdminUserRows::focusOutEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusOutEvent(event);
-  viewport()->update();
-}
-
-void AdminUserRows::scrollContentsBy(int, int) {
-  _hoverRow = -1;
-  viewport()->update();
+void AdminUserRowPainter::paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const {
+  if (_index == nullptr) return;
+  const int user = _rows[row];
+  _card.paint(painter, *state.theme, rect, _index->user(user), _index->displayName(user), state.hovered,
+              state.focused);
 }
 
 }  // namespace brumora

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractScrollArea>
+#include "widgets/painted_row_list.h"
+
 #include <QList>
 
 #include <optional>
@@ -38,59 +39,30 @@ class AdminUserCardPainter {
              bool hovered, bool current) const;
 };
 
-// The users list's rows: one card per shown user, of its own height, in one scrolling area that
-// lays out and paints only the cards in view. Heights are kept per user and width, so a new
-// search only adds them up again.
-class AdminUserRows : public QAbstractScrollArea {
-  Q_OBJECT
+// The users list: scrolling by itself, the cards a fixed margin from either side, a card opening
+// its user.
+[[nodiscard]] RowListStyle userListStyle();
 
+// The users list's rows: one card per shown user, of its own height; builds no widgets. Heights
+// are kept per user and width, so a new search only adds them up again.
+class AdminUserRowPainter : public RowPainter {
  public:
-  explicit AdminUserRows(QWidget* parent = nullptr);
-
-  // `index` must outlive the rows or be replaced first; `rows` are indices into it.
+  // `index` must outlive the painter or be replaced first; `rows` are indices into it. The list
+  // is `reset` after either.
   void setUsers(const AdminUserIndex* index);
   void setRows(QList<int> rows);
   [[nodiscard]] const QList<int>& rows() const { return _rows; }
-  [[nodiscard]] int contentHeight() const { return _tops.empty() ? 0 : _tops.back(); }
-  // The row's card in viewport coordinates.
-  [[nodiscard]] QRect rowRect(int row) const;
-  [[nodiscard]] int rowAt(QPoint viewportPoint) const;
-  // The row the keyboard is on (Up and Down move it, Enter opens it); -1 when none.
-  [[nodiscard]] int currentRow() const { return _currentRow; }
-  // The rows whose cards were painted by the last paint.
-  [[nodiscard]] int lastPaintedRowCount() const { return _lastPainted; }
 
- Q_SIGNALS:
-  // `user` is the index into the user index.
-  void userActivated(int user);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void scrollContentsBy(int dx, int dy) override;
+  [[nodiscard]] int rowCount() const override { return static_cast<int>(_rows.size()); }
+  [[nodiscard]] int rowHeight(int row, int width) const override;
+  void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
 
  private:
-  void relayout();
-  void setCurrentRow(int row);
-  [[nodiscard]] int heightOf(int user);
-  [[nodiscard]] int cardWidth() const;
-
   const AdminUserIndex* _index = nullptr;
-  AdminUserCardPainter _painter;
+  AdminUserCardPainter _card;
   QList<int> _rows;
   // Per user, measured when first laid out; a new width only adds them up again.
-  std::vector<std::optional<AdminUserCardMetrics>> _metrics;
-  // _tops[i]: the top of row i in content coordinates; one more entry ends the last row.
-  std::vector<int> _tops;
-  int _hoverRow = -1;
-  int _currentRow = -1;
-  int _lastPainted = 0;
+  mutable std::vector<std::optional<AdminUserCardMetrics>> _metrics;
 };
 
 }  // namespace brumora

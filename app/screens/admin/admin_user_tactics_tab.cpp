@@ -98,7 +98,10 @@ AdminUserTacticsTab::AdminUserTacticsTab(std::function<void(const TacticBoard&)>
   _spinner = makeSpinnerPage(this);
   _empty = makeEmptyState(QStringLiteral("brush"), QStringLiteral("У пользователя пока нет сохраненных тактических досок в облаке"),
                           this);
-  _rows = new AdminRowList(this, this);
+  _rows = new PaintedRowList(row_paint::cardListStyle(true), this);
+  _rows->setPainter(this);
+  connect(_rows, &PaintedRowList::rowActivated, this, &AdminUserTacticsTab::activate);
+  connect(_rows, &PaintedRowList::buttonClicked, this, [this](int row, int) { activate(row); });
   _rows->setObjectName(QStringLiteral("adminTacticRows"));
   _stack->addWidget(_spinner);
   _stack->addWidget(_empty);
@@ -143,7 +146,7 @@ QStringList AdminUserTacticsTab::countsOf(int row) const {
   return counts;
 }
 
-const QImage& AdminUserTacticsTab::thumbnail(int row) {
+const QImage& AdminUserTacticsTab::thumbnail(int row) const {
   for (qsizetype i = 0; i < _thumbnails.size(); ++i) {
     if (_thumbnails[i].first != row) continue;
     if (i > 0) _thumbnails.move(i, 0);
@@ -163,11 +166,11 @@ const QImage& AdminUserTacticsTab::thumbnail(int row) {
 
 bool AdminUserTacticsTab::showsPreview(int row) { return row >= 0 && row < _tactics.size() && !thumbnail(row).isNull(); }
 
-int AdminUserTacticsTab::rowHeight(int row, int width) {
+int AdminUserTacticsTab::rowHeight(int row, int width) const {
   return TacticCardGeometry(QRect(0, 0, width, 0), countsOf(row)).height;
 }
 
-int AdminUserTacticsTab::estimatedRowHeight(int, int) {
+int AdminUserTacticsTab::estimatedRowHeight(int, int) const {
   // The count labels on one line.
   static const int text = row_paint::metricsOf(TextStyle::titleMedium, true).height() + kThumb.textGap +
                           row_paint::metricsOf(TextStyle::bodyMedium).height() + kThumb.textGap +
@@ -175,8 +178,8 @@ int AdminUserTacticsTab::estimatedRowHeight(int, int) {
   return 2 * kStyle.padding + std::max(kThumb.height, text);
 }
 
-void AdminUserTacticsTab::paintRow(QPainter& p, const AppTheme& theme, const QRect& rect, int row,
-                                   const AdminRowState& state) {
+void AdminUserTacticsTab::paintRow(QPainter& p, int row, const QRect& rect, const RowPaintState& state) const {
+  const AppTheme& theme = *state.theme;
   const ColorRoles& roles = theme.roles();
   const bool dark = theme.brightness() == Brightness::dark;
   const AdminTacticRowLook look = rowLook(row);
@@ -187,23 +190,23 @@ void AdminUserTacticsTab::paintRow(QPainter& p, const AppTheme& theme, const QRe
   row_paint::drawLine(p, g.date, look.date, tacticDateFont(), roleColor(roles, &ColorRoles::onSurfaceVariant));
   const QColor colors[] = {admin_colors::kRed, admin_colors::kAmber, admin_colors::kBlue};
   for (int i = 0; i < g.counts.size(); ++i) row_paint::drawPill(p, g.counts[i], look.counts[i], colors[i], dark, false);
-  row_paint::drawButton(p, roles, g.view, QStringLiteral("visibility"), kViewText, state.hoveredAction == kViewAction,
-                        state.focused && state.focusedAction == kViewAction);
+  row_paint::drawButton(p, roles, g.view, QStringLiteral("visibility"), kViewText, state.hoveredButton == kViewAction,
+                        state.focused && state.focusedButton == kViewAction);
 }
 
-QList<AdminRowAction> AdminUserTacticsTab::actions(int row, const QRect& rect) {
+QList<RowButton> AdminUserTacticsTab::buttons(int row, const QRect& rect) const {
   if (row < 0 || row >= _tactics.size()) return {};
-  return {{kViewAction, TacticCardGeometry(rect, countsOf(row)).view}};
+  return {{.rect = TacticCardGeometry(rect, countsOf(row)).view, .action = kViewAction}};
 }
 
-QString AdminUserTacticsTab::toolTipAt(int row, const QRect& rect, QPoint point) {
+QString AdminUserTacticsTab::toolTipAt(int row, const QRect& rect, QPoint point) const {
   const AdminTacticRowLook look = rowLook(row);
   const TacticCardGeometry g(rect, look.counts);
   if (g.name.contains(point) && !row_paint::fits(look.name, tacticNameFont(), g.name.width())) return look.name;
   return {};
 }
 
-void AdminUserTacticsTab::activate(int row, int) {
+void AdminUserTacticsTab::activate(int row) {
   if (row < 0 || row >= _tactics.size() || !_onOpen) return;
   const TacticBoard board = _tactics[row].board;
   _onOpen(board);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "screens/admin/admin_row_list.h"
 #include "services/admin/admin_models.h"
+#include "widgets/painted_row_list.h"
 
 #include <QImage>
 #include <QList>
@@ -24,7 +24,7 @@ struct AdminTacticRowLook {
 // The tactics tab of a user's page: one painted card per saved board with its preview, date and
 // counts; a card opens the board in the viewer. Previews are decoded when their card is first
 // painted, and only the latest few are kept.
-class AdminUserTacticsTab : public QWidget, private AdminRowSource {
+class AdminUserTacticsTab : public QWidget, private RowPainter {
   Q_OBJECT
 
  public:
@@ -37,26 +37,26 @@ class AdminUserTacticsTab : public QWidget, private AdminRowSource {
 
   [[nodiscard]] bool loading() const { return _loading; }
   [[nodiscard]] QWidget* shownBody() const;
-  [[nodiscard]] AdminRowList* rows() const { return _rows; }
+  [[nodiscard]] PaintedRowList* rows() const { return _rows; }
   [[nodiscard]] AdminTacticRowLook rowLook(int row) const;
   // Whether the row's thumbnail is its decoded preview (else the brush icon).
   [[nodiscard]] bool showsPreview(int row);
 
  private:
   void _rebuild();
-  [[nodiscard]] const QImage& thumbnail(int row);
+  [[nodiscard]] const QImage& thumbnail(int row) const;
   [[nodiscard]] QStringList countsOf(int row) const;
 
-  // AdminRowSource
+  // A card or its button pressed: the board opens.
+  void activate(int row);
+
+  // RowPainter
   [[nodiscard]] int rowCount() const override { return static_cast<int>(_tactics.size()); }
-  [[nodiscard]] int rowHeight(int row, int width) override;
-  [[nodiscard]] int estimatedRowHeight(int row, int width) override;
-  void paintRow(QPainter& painter, const AppTheme& theme, const QRect& rect, int row,
-                const AdminRowState& state) override;
-  [[nodiscard]] QList<AdminRowAction> actions(int row, const QRect& rect) override;
-  [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) override;
-  void activate(int row, int action) override;
-  [[nodiscard]] bool wholeRowActs() const override { return true; }
+  [[nodiscard]] int rowHeight(int row, int width) const override;
+  [[nodiscard]] int estimatedRowHeight(int row, int width) const override;
+  void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
+  [[nodiscard]] QList<RowButton> buttons(int row, const QRect& rect) const override;
+  [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) const override;
 
   std::function<void(const TacticBoard&)> _onOpen;
   QList<AdminTacticBoard> _tactics;
@@ -64,9 +64,9 @@ class AdminUserTacticsTab : public QWidget, private AdminRowSource {
   QStackedLayout* _stack;
   QWidget* _spinner;
   QWidget* _empty;
-  AdminRowList* _rows;
+  PaintedRowList* _rows;
   // Decoded thumbnails by row, the latest first; a null image: no readable preview.
-  QList<QPair<int, QImage>> _thumbnails;
+  mutable QList<QPair<int, QImage>> _thumbnails;
 };
 
 }  // namespace brumora

@@ -68,7 +68,7 @@ int wrappedHeight(const QString& text, const QFont& font, int width) {
 // --- shared layout ------------------------------------------------------------------------------
 
 AdminFilteredTab::AdminFilteredTab(const QString& emptyIcon, const QString& emptyText, const QString& notFoundText,
-                                   QWidget* parent)
+                                   bool rowsOpen, QWidget* parent)
     : QWidget(parent) {
   _stack = new QStackedLayout(this);
   _spinner = makeSpinnerPage(this);
@@ -97,7 +97,8 @@ AdminFilteredTab::AdminFilteredTab(const QString& emptyIcon, const QString& empt
   column->addWidget(divider);
   auto* body = new QWidget(_listPage);
   _bodyStack = new QStackedLayout(body);
-  _rows = new AdminRowList(this, body);
+  _rows = new PaintedRowList(row_paint::cardListStyle(rowsOpen), body);
+  _rows->setPainter(this);
   _notFound = makeEmptyState(QStringLiteral("search_off"), notFoundText, body);
   _bodyStack->addWidget(_rows);
   _bodyStack->addWidget(_notFound);
@@ -147,7 +148,7 @@ void AdminFilteredTab::showPage() {
 
 AdminUserTeamsTab::AdminUserTeamsTab(QWidget* parent)
     : AdminFilteredTab(QStringLiteral("groups"), QStringLiteral("У пользователя пока нет сохраненных составов в облаке"),
-                       QStringLiteral("Составы не найдены"), parent) {
+                       QStringLiteral("Составы не найдены"), false, parent) {
   rows()->setObjectName(QStringLiteral("adminTeamRows"));
   refilter();
 }
@@ -176,7 +177,7 @@ AdminTeamRowLook AdminUserTeamsTab::rowLook(int row) const {
   return look;
 }
 
-const QList<QSize>& AdminUserTeamsTab::chipSizes(int row) {
+const QList<QSize>& AdminUserTeamsTab::chipSizes(int row) const {
   std::optional<QList<QSize>>& sizes = _chipSizes[static_cast<std::size_t>(_shown[row])];
   if (!sizes) {
     sizes.emplace();
@@ -185,14 +186,14 @@ const QList<QSize>& AdminUserTeamsTab::chipSizes(int row) {
   return *sizes;
 }
 
-int AdminUserTeamsTab::rowHeight(int row, int width) {
+int AdminUserTeamsTab::rowHeight(int row, int width) const {
   const int inner = width - 2 * kStyle.padding;
   const QList<QSize>& sizes = chipSizes(row);
   const int body = sizes.isEmpty() ? row_paint::metricsOf(TextStyle::bodyMedium).height() : row_paint::flow(sizes, inner, nullptr);
   return 2 * kStyle.padding + titleHeight() + kStyle.innerSpacing + body;
 }
 
-int AdminUserTeamsTab::estimatedRowHeight(int row, int width) {
+int AdminUserTeamsTab::estimatedRowHeight(int row, int width) const {
   constexpr int kGuessedChipWidth = 170;
   const qsizetype players = _teams[_shown[row]].players.size();
   const int inner = std::max(1, width - 2 * kStyle.padding);
@@ -203,8 +204,8 @@ int AdminUserTeamsTab::estimatedRowHeight(int row, int width) {
   return 2 * kStyle.padding + titleHeight() + kStyle.innerSpacing + body;
 }
 
-void AdminUserTeamsTab::paintRow(QPainter& p, const AppTheme& theme, const QRect& rect, int row,
-                                 const AdminRowState& state) {
+void AdminUserTeamsTab::paintRow(QPainter& p, int row, const QRect& rect, const RowPaintState& state) const {
+  const AppTheme& theme = *state.theme;
   const ColorRoles& roles = theme.roles();
   row_paint::drawCard(p, roles, rect, state);
   const QRect inner = innerOf(rect);
@@ -225,7 +226,7 @@ void AdminUserTeamsTab::paintRow(QPainter& p, const AppTheme& theme, const QRect
   }
 }
 
-QString AdminUserTeamsTab::toolTipAt(int row, const QRect& rect, QPoint point) {
+QString AdminUserTeamsTab::toolTipAt(int row, const QRect& rect, QPoint point) const {
   const QRect inner = innerOf(rect);
   const AdminTeam& team = _teams[_shown[row]];
   QString tip = titleToolTip(inner, team.name, team.isDoubleMixed(), point);
@@ -266,8 +267,9 @@ struct AdminUserTournamentsTab::Layout {
 AdminUserTournamentsTab::AdminUserTournamentsTab(Callbacks callbacks, QWidget* parent)
     : AdminFilteredTab(QStringLiteral("emoji_events"),
                        QStringLiteral("У пользователя пока нет сохраненных турниров в облаке"),
-                       QStringLiteral("Турниры не найдены"), parent),
+                       QStringLiteral("Турниры не найдены"), false, parent),
       _callbacks(std::move(callbacks)) {
+  connect(rows(), &PaintedRowList::buttonClicked, this, &AdminUserTournamentsTab::activate);
   rows()->setObjectName(QStringLiteral("adminTournamentRows"));
   refilter();
 }
@@ -343,7 +345,7 @@ int AdminUserTournamentsTab::rowOf(const QString& tournamentId) const {
   return -1;
 }
 
-const QList<int>& AdminUserTournamentsTab::gamesOf(int index) {
+const QList<int>& AdminUserTournamentsTab::gamesOf(int index) const {
   std::optional<QList<int>>& games = _gamesOf[static_cast<std::size_t>(index)];
   if (!games) {
     const AdminTournament& tournament = _tournaments[index];
@@ -358,7 +360,7 @@ const QList<int>& AdminUserTournamentsTab::gamesOf(int index) {
   return *games;
 }
 
-AdminTournamentRowLook AdminUserTournamentsTab::rowLook(int row) {
+AdminTournamentRowLook AdminUserTournamentsTab::rowLook(int row) const {
   AdminTournamentRowLook look;
   if (row < 0 || row >= _shown.size()) return look;
   const AdminTournament& tournament = _tournaments[_shown[row]];
@@ -378,7 +380,7 @@ AdminTournamentRowLook AdminUserTournamentsTab::rowLook(int row) {
   return look;
 }
 
-AdminUserTournamentsTab::Layout AdminUserTournamentsTab::layout(int row, const QRect& rect) {
+AdminUserTournamentsTab::Layout AdminUserTournamentsTab::layout(int row, const QRect& rect) const {
   Layout l;
   const AdminTournament& tournament = _tournaments[_shown[row]];
   l.inner = QRect(rect.left() + kStyle.padding, rect.top() + kStyle.padding, rect.width() - 2 * kStyle.padding, 0);
@@ -443,9 +445,11 @@ AdminUserTournamentsTab::Layout AdminUserTournamentsTab::layout(int row, const Q
   return l;
 }
 
-int AdminUserTournamentsTab::rowHeight(int row, int width) { return layout(row, QRect(0, 0, width, 0)).height; }
+int AdminUserTournamentsTab::rowHeight(int row, int width) const {
+  return layout(row, QRect(0, 0, width, 0)).height;
+}
 
-int AdminUserTournamentsTab::estimatedRowHeight(int row, int) {
+int AdminUserTournamentsTab::estimatedRowHeight(int row, int) const {
   // As `layout` places the parts, guessing one line of team chips, two of the note and a line per
   // game the tournament may have (its listed ids and the games naming it).
   const AdminTournament& tournament = _tournaments[_shown[row]];
@@ -461,8 +465,8 @@ int AdminUserTournamentsTab::estimatedRowHeight(int row, int) {
   return h + kStyle.innerSpacing / 2 + static_cast<int>(games * (kStyle.iconButton + 4) + (games - 1));
 }
 
-void AdminUserTournamentsTab::paintRow(QPainter& p, const AppTheme& theme, const QRect& rect, int row,
-                                       const AdminRowState& state) {
+void AdminUserTournamentsTab::paintRow(QPainter& p, int row, const QRect& rect, const RowPaintState& state) const {
+  const AppTheme& theme = *state.theme;
   const ColorRoles& roles = theme.roles();
   const bool dark = theme.brightness() == Brightness::dark;
   row_paint::drawCard(p, roles, rect, state);
@@ -481,8 +485,8 @@ void AdminUserTournamentsTab::paintRow(QPainter& p, const AppTheme& theme, const
       row_paint::drawPill(p, l.teamChips[i], look.teams[i], admin_colors::kBlueGrey, dark, false);
   }
   row_paint::drawButton(p, roles, l.allStats, QStringLiteral("analytics"), kTournamentStatsText,
-                        state.hoveredAction == kTournamentStats,
-                        state.focused && state.focusedAction == kTournamentStats, true);
+                        state.hoveredButton == kTournamentStats,
+                        state.focused && state.focusedButton == kTournamentStats, true);
   row_paint::drawLine(p, l.gamesHeading,
                       QStringLiteral("Матчи в турнире (") + QString::number(look.games.size()) + QStringLiteral("):"),
                       headingFont(), ink);
@@ -502,28 +506,28 @@ void AdminUserTournamentsTab::paintRow(QPainter& p, const AppTheme& theme, const
       continue;
     }
     row_paint::drawIconButton(p, roles, line.stats, QStringLiteral("bar_chart"),
-                              state.hoveredAction == gameStatsAction(i),
-                              state.focused && state.focusedAction == gameStatsAction(i));
+                              state.hoveredButton == gameStatsAction(i),
+                              state.focused && state.focusedButton == gameStatsAction(i));
     row_paint::drawIconButton(p, roles, line.replay, QStringLiteral("play_circle"),
-                              state.hoveredAction == gameReplayAction(i),
-                              state.focused && state.focusedAction == gameReplayAction(i));
+                              state.hoveredButton == gameReplayAction(i),
+                              state.focused && state.focusedButton == gameReplayAction(i));
   }
 }
 
-QList<AdminRowAction> AdminUserTournamentsTab::actions(int row, const QRect& rect) {
+QList<RowButton> AdminUserTournamentsTab::buttons(int row, const QRect& rect) const {
   if (row < 0 || row >= _shown.size()) return {};
   const Layout l = layout(row, rect);
-  QList<AdminRowAction> list{{kTournamentStats, l.allStats}};
+  QList<RowButton> list{{.rect = l.allStats, .action = kTournamentStats}};
   const QList<int>& games = gamesOf(_shown[row]);
   for (int i = 0; i < l.games.size(); ++i) {
     if (_loadingGameId && *_loadingGameId == _games[games[i]].id) continue;
-    list.append({gameStatsAction(i), l.games[i].stats});
-    list.append({gameReplayAction(i), l.games[i].replay});
+    list.append({.rect = l.games[i].stats, .action = gameStatsAction(i)});
+    list.append({.rect = l.games[i].replay, .action = gameReplayAction(i)});
   }
   return list;
 }
 
-QString AdminUserTournamentsTab::toolTipAt(int row, const QRect& rect, QPoint point) {
+QString AdminUserTournamentsTab::toolTipAt(int row, const QRect& rect, QPoint point) const {
   const AdminTournament& tournament = _tournaments[_shown[row]];
   const Layout l = layout(row, rect);
   QString tip = titleToolTip(l.inner, tournament.name, tournament.isDoubleMixed(), point);

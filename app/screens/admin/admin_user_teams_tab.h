@@ -1,8 +1,8 @@
 #pragma once
 
-#include "screens/admin/admin_row_list.h"
 #include "services/admin/admin_models.h"
 #include "screens/admin/core/admin_user_page_rules.h"
+#include "widgets/painted_row_list.h"
 
 #include <QHash>
 #include <QList>
@@ -38,7 +38,7 @@ struct AdminTournamentRowLook {
 
 // What the teams and tournaments tabs share: the spinner, the empty text, the three discipline
 // chips with counts over the whole list and the painted cards of the entries that pass.
-class AdminFilteredTab : public QWidget, protected AdminRowSource {
+class AdminFilteredTab : public QWidget, protected RowPainter {
   Q_OBJECT
 
  public:
@@ -47,10 +47,12 @@ class AdminFilteredTab : public QWidget, protected AdminRowSource {
   [[nodiscard]] DisciplineFilter disciplineFilter() const { return _disciplineFilter; }
   [[nodiscard]] QPushButton* chip(DisciplineFilter filter) const { return _chips[static_cast<int>(filter)]; }
   [[nodiscard]] QWidget* shownBody() const;
-  [[nodiscard]] AdminRowList* rows() const { return _rows; }
+  [[nodiscard]] PaintedRowList* rows() const { return _rows; }
 
  protected:
-  AdminFilteredTab(const QString& emptyIcon, const QString& emptyText, const QString& notFoundText, QWidget* parent);
+  // `rowsOpen`: a click on a card outside its buttons means something.
+  AdminFilteredTab(const QString& emptyIcon, const QString& emptyText, const QString& notFoundText, bool rowsOpen,
+                   QWidget* parent);
 
   // The filter or the entries changed.
   void refilter();
@@ -71,7 +73,7 @@ class AdminFilteredTab : public QWidget, protected AdminRowSource {
   QWidget* _listPage;
   QStackedLayout* _bodyStack;
   QList<QPushButton*> _chips;
-  AdminRowList* _rows;
+  PaintedRowList* _rows;
   QWidget* _notFound;
   qsizetype _shownCount = 0;
 };
@@ -91,21 +93,18 @@ class AdminUserTeamsTab : public AdminFilteredTab {
   qsizetype pickShown() override;
 
   [[nodiscard]] int rowCount() const override { return static_cast<int>(_shown.size()); }
-  [[nodiscard]] int rowHeight(int row, int width) override;
-  [[nodiscard]] int estimatedRowHeight(int row, int width) override;
-  void paintRow(QPainter& painter, const AppTheme& theme, const QRect& rect, int row,
-                const AdminRowState& state) override;
-  [[nodiscard]] QList<AdminRowAction> actions(int, const QRect&) override { return {}; }
-  [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) override;
-  void activate(int, int) override {}
+  [[nodiscard]] int rowHeight(int row, int width) const override;
+  [[nodiscard]] int estimatedRowHeight(int row, int width) const override;
+  void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
+  [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) const override;
 
  private:
-  const QList<QSize>& chipSizes(int row);
+  const QList<QSize>& chipSizes(int row) const;
 
   QList<AdminTeam> _teams;
   QList<int> _shown;
   // Per team, measured when first laid out; a new filter or width only places them again.
-  std::vector<std::optional<QList<QSize>>> _chipSizes;
+  mutable std::vector<std::optional<QList<QSize>>> _chipSizes;
 };
 
 // A user's tournaments with their teams and games; a game opens its statistics or replay, the
@@ -131,7 +130,7 @@ class AdminUserTournamentsTab : public AdminFilteredTab {
 
   // The row of a shown tournament, or -1.
   [[nodiscard]] int rowOf(const QString& tournamentId) const;
-  [[nodiscard]] AdminTournamentRowLook rowLook(int row);
+  [[nodiscard]] AdminTournamentRowLook rowLook(int row) const;
 
  protected:
   [[nodiscard]] qsizetype entryCount() const override { return _tournaments.size(); }
@@ -139,19 +138,19 @@ class AdminUserTournamentsTab : public AdminFilteredTab {
   qsizetype pickShown() override;
 
   [[nodiscard]] int rowCount() const override { return static_cast<int>(_shown.size()); }
-  [[nodiscard]] int rowHeight(int row, int width) override;
-  [[nodiscard]] int estimatedRowHeight(int row, int width) override;
-  void paintRow(QPainter& painter, const AppTheme& theme, const QRect& rect, int row,
-                const AdminRowState& state) override;
-  [[nodiscard]] QList<AdminRowAction> actions(int row, const QRect& rect) override;
-  [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) override;
-  void activate(int row, int action) override;
+  [[nodiscard]] int rowHeight(int row, int width) const override;
+  [[nodiscard]] int estimatedRowHeight(int row, int width) const override;
+  void paintRow(QPainter& painter, int row, const QRect& rect, const RowPaintState& state) const override;
+  [[nodiscard]] QList<RowButton> buttons(int row, const QRect& rect) const override;
+  [[nodiscard]] QString toolTipAt(int row, const QRect& rect, QPoint point) const override;
 
  private:
   struct Layout;
+  // A card's button pressed.
+  void activate(int row, int action);
   // The page's games of the tournament at `index` in the whole list, in listing order.
-  const QList<int>& gamesOf(int index);
-  [[nodiscard]] Layout layout(int row, const QRect& rect);
+  const QList<int>& gamesOf(int index) const;
+  [[nodiscard]] Layout layout(int row, const QRect& rect) const;
   [[nodiscard]] QList<int> rowsShowing(const QString& gameId) const;
   void indexGames();
   void indexTournaments();
@@ -167,9 +166,9 @@ class AdminUserTournamentsTab : public AdminFilteredTab {
   QHash<QString, QList<int>> _gamesByTournament;
   QHash<QString, QList<int>> _tournamentsById;
   QHash<QString, QList<int>> _tournamentsByGame;
-  std::vector<std::optional<QList<int>>> _gamesOf;
+  mutable std::vector<std::optional<QList<int>>> _gamesOf;
   // Per tournament, the sizes of its team chips, measured when first laid out.
-  std::vector<std::optional<QList<QSize>>> _teamSizes;
+  mutable std::vector<std::optional<QList<QSize>>> _teamSizes;
 };
 
 }  // namespace brumora

@@ -211,9 +211,10 @@ AdminUsersList::AdminUsersList(AdminInspectorDeps deps, std::function<void()> on
   _spinnerPage = new QWidget(bodyHost);
   auto* spinnerColumn = new QVBoxLayout(_spinnerPage);
   spinnerColumn->addWidget(new BusyIndicator(_spinnerPage), 0, Qt::AlignCenter);
-  _rows = new AdminUserRows(bodyHost);
-  _rows->setUsers(&_users);
-  connect(_rows, &AdminUserRows::userActivated, this, &AdminUsersList::openUser);
+  _rowPainter.setUsers(&_users);
+  _rows = new PaintedRowList(userListStyle(), bodyHost);
+  _rows->setPainter(&_rowPainter);
+  connect(_rows, &PaintedRowList::rowActivated, this, [this](int row) { openUser(_rowPainter.rows().value(row, -1)); });
   _empty = new QLabel(QStringLiteral("Пользователи не найдены"), bodyHost);
   _empty->setAlignment(Qt::AlignCenter);
   _empty->setFont(appFont(TextStyle::bodyLarge));
@@ -229,7 +230,10 @@ AdminUsersList::AdminUsersList(AdminInspectorDeps deps, std::function<void()> on
   _loadUsers();
 }
 
-AdminUsersList::~AdminUsersList() = default;
+AdminUsersList::~AdminUsersList() {
+  // The rows are a child widget, deleted after the members: they keep no pointer to their painter.
+  _rows->setPainter(nullptr);
+}
 
 QWidget* AdminUsersList::shownBody() const { return _body->currentWidget(); }
 
@@ -247,7 +251,8 @@ QCoro::Task<> AdminUsersList::_loadUsers() {
   }
   if (!self || generation != _loadGeneration) co_return;
   _users = AdminUserIndex(std::move(list));
-  _rows->setUsers(&_users);
+  _rowPainter.setUsers(&_users);
+  _rows->reset();
   _loading = false;
   _showFigures();
   _refilter();
@@ -279,8 +284,9 @@ void AdminUsersList::_refilter() {
     _body->setCurrentWidget(_spinnerPage);
     return;
   }
-  _rows->setRows(_users.filtered(_query, _filter));
-  _body->setCurrentWidget(_rows->rows().isEmpty() ? static_cast<QWidget*>(_empty) : _rows);
+  _rowPainter.setRows(_users.filtered(_query, _filter));
+  _rows->reset();
+  _body->setCurrentWidget(_rowPainter.rows().isEmpty() ? static_cast<QWidget*>(_empty) : _rows);
 }
 
 void AdminUsersList::openUser(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/admin/admin_inspector_screen.h"
+#include "screens/admin/admin_user_rows.h"
 #include "screens/admin/core/admin_user_filter.h"
 
 #include <qcoro/qcorotask.h>
@@ -16,7 +17,7 @@ class QToolButton;
 
 namespace brumora {
 
-class AdminUserRows;
+class PaintedRowList;
 class BusyIndicator;
 
 // The signed-in administrator's page: every account the back end knows with two figures, a
@@ -34,7 +35,9 @@ class AdminUsersList : public QWidget {
   [[nodiscard]] bool loading() const { return _loading; }
   [[nodiscard]] bool exporting() const { return _exporting; }
   [[nodiscard]] const AdminUserIndex& users() const { return _users; }
-  [[nodiscard]] AdminUserRows* rows() const { return _rows; }
+  [[nodiscard]] PaintedRowList* rows() const { return _rows; }
+  // The users with a card, in order: indices into users().
+  [[nodiscard]] const QList<int>& shownUsers() const { return _rowPainter.rows(); }
   [[nodiscard]] QLineEdit* searchField() const { return _search; }
   [[nodiscard]] QPushButton* chip(UserFilter filter) const { return _chips[static_cast<int>(filter)]; }
   [[nodiscard]] QToolButton* exportButton() const { return _export; }
@@ -77,7 +80,8 @@ class AdminUsersList : public QWidget {
   QList<QPushButton*> _chips;
   QStackedLayout* _body;
   QWidget* _spinnerPage;
-  AdminUserRows* _rows;
+  AdminUserRowPainter _rowPainter;
+  PaintedRowList* _rows;
   QLabel* _empty;
 };
 

@@ -163,7 +163,7 @@ class AdminInspector : public ::testing::Test {
 
   [[nodiscard]] QStringList shownIds() const {
     QStringList ids;
-    for (int row : list()->rows()->rows()) ids << list()->users().user(row).tgUserId;
+    for (int row : list()->shownUsers()) ids << list()->users().user(row).tgUserId;
     return ids;
   }
 
@@ -256,7 +256,7 @@ TEST_F(AdminInspector, AStoredTokenGoesStraightToTheListAndSignOutBringsTheCardB
 
 TEST_F(AdminInspector, A401OnReloadClosesTheUserPageAndShowsTheCard) {
   openSignedIn();
-  AdminUserRows* rows = list()->rows();
+  PaintedRowList* rows = list()->rows();
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->rowRect(1).center());
   settle();
   auto* page = qobject_cast<AdminUserGamesSheet*>(root.navigator().currentRoute()->view());
@@ -650,7 +650,7 @@ TEST_F(AdminInspector, RendersTheCardAndTheList) {
   root.resize(420, 760);
   settle();
   list()->rows()->repaint();
-  EXPECT_EQ(list()->rows()->rows().size(), 300);
+  EXPECT_EQ(list()->shownUsers().size(), 300);
   EXPECT_GT(list()->rows()->lastPaintedRowCount(), 0);
   EXPECT_LT(list()->rows()->lastPaintedRowCount(), 10);
 }

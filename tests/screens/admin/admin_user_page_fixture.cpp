@@ -134,7 +134,7 @@ QStringList AdminUserPage::chipTexts(const std::function<QPushButton*(Discipline
   return texts;
 }
 
-bool AdminUserPage::clickRowAction(AdminRowList* rows, int row, int action) {
+bool AdminUserPage::clickRowAction(PaintedRowList* rows, int row, int action) {
   const QRect rect = rows->actionRect(row, action);
   if (rect.isEmpty()) return false;
   rows->scrollToRow(row);

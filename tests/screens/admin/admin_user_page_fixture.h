@@ -123,8 +123,8 @@ class AdminUserPage : public ::testing::Test {
   static QStringList chipTexts(const std::function<QPushButton*(DisciplineFilter)>& chip);
 
   // Clicks the action of a painted row where it is drawn; false when the row has no such action.
-  static bool clickRowAction(AdminRowList* rows, int row, int action);
-  [[nodiscard]] static bool hasRowAction(AdminRowList* rows, int row, int action) {
+  static bool clickRowAction(PaintedRowList* rows, int row, int action);
+  [[nodiscard]] static bool hasRowAction(PaintedRowList* rows, int row, int action) {
     return !rows->actionRect(row, action).isEmpty();
   }
   static bool clickGameButton(AdminUserGamesTab* tab, const QString& gameId, AdminUserGamesTab::Action action) {

@@ -161,7 +161,7 @@ TEST_F(AdminUserPage, TabsKeepTheirWidgetsWhateverTheirLengthAndAMarkRepaintsOne
   // Cards measured as they come into view: End reaches the last team whole.
   page->showTab(AdminUserGamesSheet::teamsTab);
   settle();
-  AdminRowList* teamRows = page->teamsTabWidget()->rows();
+  PaintedRowList* teamRows = page->teamsTabWidget()->rows();
   teamRows->setFocus();
   QTest::keyClick(teamRows, Qt::Key_End);
   settle();

@@ -36,7 +36,7 @@ TEST_F(AdminUserPage, TheViewerShowsTheSavedBoardAndRestoresItAfterAResize) {
   AdminUserGamesSheet* page = openLoaded();
   page->showTab(AdminUserGamesSheet::tacticsTab);
   settle();
-  AdminRowList* rows = page->tacticsTabWidget()->rows();
+  PaintedRowList* rows = page->tacticsTabWidget()->rows();
   // A tap anywhere on the card opens the board.
   QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->rowRect(0).topLeft() + QPoint(rows->rowRect(0).width() / 2, 6));
   auto* viewer = waitForTop<AdminTacticViewerScreen>();
@@ -126,7 +126,7 @@ TEST_F(AdminUserPage, RendersTheFourTabsAndTheViewer) {
   QTest::mouseClick(page->gamesTabWidget()->showDeletedChip(), Qt::LeftButton);
   root.activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(&root));
-  AdminRowList* gameRows = page->gamesTabWidget()->rows();
+  PaintedRowList* gameRows = page->gamesTabWidget()->rows();
   gameRows->setFocus();
   QTest::keyClick(gameRows, Qt::Key_Right);
   EXPECT_EQ(gameRows->currentAction(), AdminUserGamesTab::replayAction);

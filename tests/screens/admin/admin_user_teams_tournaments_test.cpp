@@ -47,7 +47,7 @@ TEST_F(AdminUserPage, ACutNameShowsWholeAndAsWrittenInItsTooltip) {
   AdminUserGamesSheet* page = openLoaded();
   page->showTab(AdminUserGamesSheet::teamsTab);
   settle();
-  AdminRowList* rows = page->teamsTabWidget()->rows();
+  PaintedRowList* rows = page->teamsTabWidget()->rows();
   // The tooltip shown, or none when the list turned the request down.
   const auto tipAt = [rows](QPoint point) {
     QHelpEvent help(QEvent::ToolTip, point, rows->viewport()->mapToGlobal(point));

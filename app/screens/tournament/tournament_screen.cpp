@@ -262,7 +262,13 @@ void TournamentScreen::_update(const QSet<QString>& gameKeys, const QSet<QString
   _rebuild();
 }
 
-TournamentScreen::~TournamentScreen() = default;
+TournamentScreen::~TournamentScreen() {
+  // The list is a child widget, deleted after the members: it keeps no pointer to its model or painter.
+  if (_list) {
+    _list->setModel(nullptr);
+    _list->setPainter(nullptr);
+  }
+}
 
 QString TournamentScreen::title() const { return _title->text(); }
 

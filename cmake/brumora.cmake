@@ -163,9 +163,10 @@ endfunction()
 set(BRUMORA_UNITY_TESTS_EXCEPT "")
 
 # The test programs whose code runs on threads of its own (the store's readers and saves ahead, the
-# synchronisation, export and import, the statistics): ctest label `threads`, built together as the
-# target brumora_threaded_tests; `make tsan` runs them under ThreadSanitizer.
-set(BRUMORA_THREADED_TESTS storage sync_engine sync_service sync_protocol export stats)
+# synchronisation, export and import, the statistics, the home screens' deletions and imports made
+# on a worker): ctest label `threads`, built together as the target brumora_threaded_tests;
+# `make tsan` runs them under ThreadSanitizer.
+set(BRUMORA_THREADED_TESTS storage sync_engine sync_service sync_protocol export stats screens_home)
 
 # brumora_test(<name> [GUI] LIBS <libs...> [SOURCES extra...]): one GoogleTest program from the
 # *_test.cpp files of the current tests/ folder. GUI programs get a QApplication (offscreen), the

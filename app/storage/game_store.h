@@ -118,6 +118,8 @@ class GameStore {
   virtual void deleteTournament(const QString& tournamentId) = 0;
   // Removes the tournament and every game of it, as deleteGame does, in one pass.
   virtual void deleteTournamentWithGames(const QString& tournamentId) = 0;
+  // The same with the window answering, as deleteGameInBackground does (by default at once).
+  [[nodiscard]] virtual QCoro::Task<> deleteTournamentWithGamesInBackground(QString tournamentId);
 
   // The discipline's stored teams: classic teams or mixed-doubles pairs, as its own team list
   // reads them (ids repaired). Teams are written through the stores' own operations.

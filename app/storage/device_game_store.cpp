@@ -74,6 +74,7 @@ std::unique_ptr<DeviceGameStore::RemovalAhead> DeviceGameStore::prepareRemoval(
   ahead->gamesText = GamesTable::encode(ahead->games);
   if (calledOff()) return ahead;
   ahead->gamesFile = device.games().prepare(ahead->gamesText);
+  ahead->gamesText.preparedWith = ahead->gamesFile.get();
   ahead->deliveries = device.deliveries().prepareRemovalOfGames(ids, calledOff);
   ahead->complete = ahead->deliveries->complete;
   return ahead;

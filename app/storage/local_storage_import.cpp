@@ -502,6 +502,7 @@ std::unique_ptr<LocalStorage::ImportAhead> LocalStorage::prepareImportAhead(Deco
     ahead->games = joined(std::move(storedGames), newGames);
     ahead->gamesText = GamesTable::encode(ahead->games);
     ahead->gamesFile = _games.prepare(ahead->gamesText);
+    ahead->gamesText.preparedWith = ahead->gamesFile.get();
   }
   checkCalledOff();
   ahead->shots = _deliveries.loadShotsVersioned(false, ahead->shotsVersion);
@@ -512,6 +513,7 @@ std::unique_ptr<LocalStorage::ImportAhead> LocalStorage::prepareImportAhead(Deco
     ahead->shotsNormalised = _deliveries.normaliseShotsAhead(ahead->shots);
     checkCalledOff();
     ahead->shotsFile = _files.prepare(_layout.shotsFile, ahead->shotsText.text);
+    ahead->shotsText.preparedWith = ahead->shotsFile.get();
   } else {
     ahead->shots = {};
   }
@@ -524,6 +526,7 @@ std::unique_ptr<LocalStorage::ImportAhead> LocalStorage::prepareImportAhead(Deco
     ahead->stonesNormalised = _deliveries.normaliseStonePositionsAhead(ahead->stones);
     checkCalledOff();
     ahead->stonesFile = _files.prepare(_layout.stonesFile, ahead->stonesText.text);
+    ahead->stonesText.preparedWith = ahead->stonesFile.get();
   } else {
     ahead->stones = {};
   }

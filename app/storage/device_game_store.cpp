@@ -108,6 +108,7 @@ void DeviceGameStore::removeGames(const QStringList& givenIds, const std::option
                                   RemovalAhead* ahead) {
   const QStringList gameIds = tournamentId ? gamesOf(*_device.games().share(false), *tournamentId) : givenIds;
   const QSet<QString> ids(gameIds.begin(), gameIds.end());
+  RemovalAhead* const holder = ahead;
   // Made ahead for other games (one added to the tournament since): made here as without it.
   if (ahead != nullptr && (!ahead->complete || ahead->gameIds != gameIds)) ahead = nullptr;
   const StoreNotices::Touching touching(_device.notices(), gameIds);
@@ -139,8 +140,8 @@ void DeviceGameStore::removeGames(const QStringList& givenIds, const std::option
     }
     if (tournamentId) _device.tournaments().remove(*tournamentId);
   });
-  if (ahead != nullptr) {
-    ahead->kept = std::move(kept);
+  if (holder != nullptr) {
+    holder->kept = std::move(kept);
   } else {
     JointReplace::dropKept(kept);
   }

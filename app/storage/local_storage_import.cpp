@@ -171,7 +171,11 @@ JointReplace::Kept LocalStorage::changeTogether(const JointReplace::Scope& scope
   try {
     JointReplace joint(scope);
     try {
-      change();
+      {
+        // The files' new names are flushed once for all of them, before the record goes.
+        const AtomicFile::FolderFlushes flushes;
+        change();
+      }
       kept = joint.commitLeavingKept();
     } catch (...) {
       try {

@@ -52,9 +52,10 @@ class GameStore {
   // Records the deletion, then removes the game, its shots, stone positions, end scores and
   // lineups.
   virtual void deleteGame(const QString& gameId) = 0;
-  // The same deletion with the window answering: what is long of it (the deliveries' lists read,
-  // filtered and written ahead) runs on a worker thread and changes nothing; the deletion itself
-  // is then made on this thread in one step, with the same result and notices as deleteGame.
+  // The same deletion with the window answering: what is long of it (the games' and deliveries'
+  // lists read, filtered and written ahead) runs on a worker thread and changes nothing; the
+  // deletion itself is then made on this thread in one step, with the same result and notices as
+  // deleteGame.
   // Here it is deleteGame itself.
   [[nodiscard]] virtual QCoro::Task<> deleteGameInBackground(QString gameId);
 

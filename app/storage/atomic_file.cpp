@@ -248,7 +248,8 @@ std::map<QString, std::shared_ptr<AtomicFile::Prepared::Ticket>> gPrepared;
 // caller holds the path's lock. False when there is none, it differs, or it cannot be moved
 // (the write is then made as usual).
 bool takePrepared(const QString& path, std::string_view utf8,
-                  QFileDevice::Permissions permissions, bool flush) {
+                  QFileDevice::Permissions permissions, bool flush,
+                  const AtomicFile::Prepared* preparedWith = nullptr) {
   {
     const std::lock_guard hold(gPreparedMutex);
     if (!gPrepared.contains(path)) return false;
@@ -259,10 +260,12 @@ bool takePrepared(const QString& path, std::string_view utf8,
   {
     const std::lock_guard hold(gPreparedMutex);
     const auto it = gPrepared.find(path);
-    if (it == gPrepared.end() || it->second->permissions != permissions ||
-        it->second->text != utf8) {
-      return false;
-    }
+    if (it == gPrepared.end() || it->second->permissions != permissions) return false;
+    // A long list's text compared byte by byte takes a while: not where the caller vouches
+    // for it.
+    const bool vouched = preparedWith != nullptr && preparedWith->identity() == it->second.get() &&
+                         it->second->text.size() == utf8.size();
+    if (!vouched && it->second->text != utf8) return false;
     it->second->taken = true;
     gPrepared.erase(it);
   }
@@ -353,9 +356,9 @@ void AtomicFile::writePieces(const QString& path, const Produce& produce,
 void AtomicFile::writeWholeInPieces(const QString& path, std::string_view utf8,
                                     const Produce& produce,
                                     std::optional<QFileDevice::Permissions> permissions,
-                                    Flush flush) {
+                                    Flush flush, const Prepared* preparedWith) {
   PathGuard guard(path);
-  if (takePrepared(path, utf8, permissions.value_or(kOwnerOnly), flush == Flush::yes)) return;
+  if (takePrepared(path, utf8, permissions.value_or(kOwnerOnly), flush == Flush::yes, preparedWith)) return;
   replace(path, produce, permissions, flush == Flush::yes);
 }
 

@@ -21,6 +21,7 @@ class AtomicFile {
  public:
   // Whether the new text is flushed to storage; files that are rebuilt at will need not be.
   enum class Flush { yes, no };
+  class Prepared;
 
   // `utf8` is the complete new content. The new file gets `permissions` (default: owner read and
   // write only), whatever the process's umask.
@@ -40,11 +41,13 @@ class AtomicFile {
                           std::optional<QFileDevice::Permissions> permissions = std::nullopt,
                           Flush flush = Flush::yes);
   // As writePieces, for a content held whole (`utf8`, which `produce` hands on in pieces): a
-  // file prepared with exactly these bytes is only put in place, as by writeString.
+  // file prepared with exactly these bytes is only put in place, as by writeString. With
+  // `preparedWith`, the caller's word that `utf8` is the text that file was prepared with: the
+  // texts are then not compared.
   static void writeWholeInPieces(const QString& path, std::string_view utf8,
                                  const Produce& produce,
                                  std::optional<QFileDevice::Permissions> permissions = std::nullopt,
-                                 Flush flush = Flush::yes);
+                                 Flush flush = Flush::yes, const Prepared* preparedWith = nullptr);
 
   // Makes the renames and removals made in `dir` survive a power loss (nothing on Windows).
   static void syncFolder(const QString& dir);
@@ -64,6 +67,9 @@ class AtomicFile {
     [[nodiscard]] bool taken() const;
 
     struct Ticket;
+    // What tells this prepared file from any other, for as long as it lives.
+    [[nodiscard]] const Ticket* identity() const { return _ticket.get(); }
+
 
    private:
     friend class AtomicFile;

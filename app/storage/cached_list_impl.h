@@ -169,14 +169,17 @@ void CachedList<T>::saveLocked(ListFiles& files, std::vector<T> records, Encoded
     } else {
       const std::string text = std::move(encoded.text);
       // A file written ahead with exactly this text is only put in place.
-      stamp = files.writeWholeInPieces(_name, text, [&text](const ListFiles::Put& put) {
-        const std::string_view all(text);
-        for (size_t at = 0; at < all.size(); at += kWritePiece) {
-          if (at > 0) json::StopParsing::check();
-          put(all.substr(at, kWritePiece));
-        }
-        json::StopParsing::check();
-      });
+      stamp = files.writeWholeInPieces(
+          _name, text,
+          [&text](const ListFiles::Put& put) {
+            const std::string_view all(text);
+            for (size_t at = 0; at < all.size(); at += kWritePiece) {
+              if (at > 0) json::StopParsing::check();
+              put(all.substr(at, kWritePiece));
+            }
+            json::StopParsing::check();
+          },
+          encoded.preparedWith);
     }
   } catch (const json::ParseStopped&) {
     leaveToExitIfEnding(records);

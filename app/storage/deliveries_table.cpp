@@ -171,6 +171,7 @@ std::unique_ptr<DeliveriesTable::RemovalAhead> DeliveriesTable::prepareRemovalOf
   ahead->shotsNormalised = normaliseShotsAhead(ahead->shots);
   if (stop()) return ahead;
   ahead->shotsFile = _store.files.prepare(_store.layout.shotsFile, ahead->shotsText.text);
+  ahead->shotsText.preparedWith = ahead->shotsFile.get();
   if (stop()) return ahead;
   ahead->stones = loadStonePositionsVersioned(false, ahead->stonesVersion);
   ahead->stonesBefore = _stonesFile.held();
@@ -179,6 +180,7 @@ std::unique_ptr<DeliveriesTable::RemovalAhead> DeliveriesTable::prepareRemovalOf
   ahead->stonesNormalised = normaliseStonePositionsAhead(ahead->stones);
   if (stop()) return ahead;
   ahead->stonesFile = _store.files.prepare(_store.layout.stonesFile, ahead->stonesText.text);
+  ahead->stonesText.preparedWith = ahead->stonesFile.get();
   ahead->complete = true;
   return ahead;
 }

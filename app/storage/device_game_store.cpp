@@ -7,6 +7,9 @@
 
 #include <QThreadPool>
 
+#include <exception>
+#include <utility>
+
 namespace brumora {
 
 GameDiscipline DeviceGameStore::discipline() const { return _device.discipline(); }
@@ -26,38 +29,122 @@ void DeviceGameStore::addGame(const Game& game) {
 
 void DeviceGameStore::updateGame(const Game& game) { _device.games().update(game); }
 
-void DeviceGameStore::deleteGame(const QString& gameId) { deleteGames({gameId}); }
+void DeviceGameStore::deleteGame(const QString& gameId) { removeGames({gameId}, std::nullopt); }
+
+struct DeviceGameStore::RemovalAhead {
+  QStringList gameIds;
+  std::uint64_t gamesVersion = 0;
+  std::vector<Game> games;  // those that stay
+  EncodedList gamesText;
+  std::unique_ptr<AtomicFile::Prepared> gamesFile;
+  std::unique_ptr<DeliveriesTable::RemovalAhead> deliveries;
+  JointReplace::Kept kept;
+  bool complete = false;
+};
 
 QCoro::Task<> DeviceGameStore::deleteGameInBackground(QString gameId) {
-  const QSet<QString> ids{gameId};
-  auto ahead = std::make_shared<std::unique_ptr<DeliveriesTable::RemovalAhead>>();
-  DeliveriesTable* deliveries = &_device.deliveries();
-  QCoro::Task<> preparing = onWorkerThread([deliveries, ids, ahead] {
-    *ahead = deliveries->prepareRemovalOfGames(ids, [] { return LongStoreWork::calledOff(); });
-  });
-  co_await std::move(preparing);
-  // Closing: dropped whole, nothing was changed.
-  if (LongStoreWork::calledOff()) co_return;
-  deleteGames({gameId}, ahead->get());
-  // What the work ahead held (the lists as they were read) is let go there too.
-  handover::start(*QThreadPool::globalInstance(), [held = std::move(*ahead)] {});
+  return removeInBackground(std::nullopt, {gameId});
 }
 
-void DeviceGameStore::deleteGames(const QStringList& gameIds, DeliveriesTable::RemovalAhead* ahead) {
-  const StoreNotices::Touching touching(_device.notices(), gameIds);
+QCoro::Task<> DeviceGameStore::deleteTournamentWithGamesInBackground(QString tournamentId) {
+  return removeInBackground(tournamentId, {});
+}
+
+QStringList DeviceGameStore::gamesOf(const std::vector<Game>& games, const QString& tournamentId) {
+  QStringList ids;
+  for (const Game& g : games) {
+    if (g.tournamentId == tournamentId) ids.append(g.id);
+  }
+  return ids;
+}
+
+std::unique_ptr<DeviceGameStore::RemovalAhead> DeviceGameStore::prepareRemoval(
+    LocalStorage& device, const std::optional<QString>& tournamentId, const QStringList& gameIds) {
+  auto ahead = std::make_unique<RemovalAhead>();
+  const auto calledOff = [] { return LongStoreWork::calledOff(); };
+  if (calledOff()) return ahead;
+  ahead->games = device.games().loadVersioned(false, ahead->gamesVersion);
+  ahead->gameIds = tournamentId ? gamesOf(ahead->games, *tournamentId) : gameIds;
+  const QSet<QString> ids(ahead->gameIds.begin(), ahead->gameIds.end());
+  if (ids.isEmpty()) {
+    ahead->complete = true;
+    return ahead;
+  }
+  std::erase_if(ahead->games, [&](const Game& g) { return ids.contains(g.id); });
+  ahead->gamesText = GamesTable::encode(ahead->games);
+  if (calledOff()) return ahead;
+  ahead->gamesFile = device.games().prepare(ahead->gamesText);
+  ahead->gamesText.preparedWith = ahead->gamesFile.get();
+  ahead->deliveries = device.deliveries().prepareRemovalOfGames(ids, calledOff);
+  ahead->complete = ahead->deliveries->complete;
+  return ahead;
+}
+
+QCoro::Task<> DeviceGameStore::removeInBackground(std::optional<QString> tournamentId, QStringList gameIds) {
+  auto ahead = std::make_shared<std::unique_ptr<RemovalAhead>>();
+  LocalStorage* device = &_device;
+  QCoro::Task<> preparing = onWorkerThread([device, tournamentId, gameIds, ahead] {
+    *ahead = prepareRemoval(*device, tournamentId, gameIds);
+  });
+  co_await std::move(preparing);
+  std::exception_ptr failed;
+  // Closing: dropped whole, nothing was changed.
+  if (!LongStoreWork::calledOff()) {
+    try {
+      removeGames(tournamentId ? QStringList() : gameIds, tournamentId, ahead->get());
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  }
+  // What the work ahead held (the lists as they were read, the old files' kept names) is let go
+  // there too.
+  handover::start(*QThreadPool::globalInstance(), [held = std::move(*ahead)] {
+    if (held) JointReplace::dropKept(held->kept);
+  });
+  if (failed) std::rethrow_exception(failed);
+}
+
+void DeviceGameStore::removeGames(const QStringList& givenIds, const std::optional<QString>& tournamentId,
+                                  RemovalAhead* ahead) {
+  const QStringList gameIds = tournamentId ? gamesOf(*_device.games().share(false), *tournamentId) : givenIds;
   const QSet<QString> ids(gameIds.begin(), gameIds.end());
-  _device.games().remove(gameIds);
-  if (ahead != nullptr) {
-    _device.deliveries().removeOfGames(ids, *ahead);
+  RemovalAhead* const holder = ahead;
+  // Made ahead for other games (one added to the tournament since): made here as without it.
+  if (ahead != nullptr && (!ahead->complete || ahead->gameIds != gameIds)) ahead = nullptr;
+  const StoreNotices::Touching touching(_device.notices(), gameIds);
+  JointReplace::Kept kept = _device.changeTogether(_device.deletionScope(), [&] {
+    std::vector<DeletionRecords::Edit> marks;
+    if (tournamentId) marks.push_back({.of = DeletionRecords::Of::tournament, .id = *tournamentId, .mark = true});
+    for (const QString& id : gameIds) marks.push_back({.of = DeletionRecords::Of::game, .id = id, .mark = true});
+    _device.deletions().apply(marks);
+    if (!gameIds.isEmpty()) {
+      if (ahead != nullptr && _device.games().version(false) == ahead->gamesVersion) {
+        _device.games().save(std::move(ahead->games), std::move(ahead->gamesText));
+      } else {
+        _device.games().drop(ids);
+      }
+      if (ahead != nullptr && ahead->deliveries) {
+        _device.deliveries().removeOfGames(ids, *ahead->deliveries);
+      } else {
+        _device.deliveries().removeOfGames(ids);
+      }
+      if (gameIds.size() == 1) {
+        _device.endScores().removeOfGame(gameIds.front());
+      } else {
+        _device.endScores().removeOfGames(ids);
+      }
+      LineupsTable::TextWrites lineups;
+      lineups.reserve(static_cast<size_t>(gameIds.size()));
+      for (const QString& id : gameIds) lineups.emplace_back(id, std::nullopt);
+      _device.lineups().writeTexts(lineups);
+    }
+    if (tournamentId) _device.tournaments().remove(*tournamentId);
+  });
+  if (holder != nullptr) {
+    holder->kept = std::move(kept);
   } else {
-    _device.deliveries().removeOfGames(ids);
+    JointReplace::dropKept(kept);
   }
-  if (gameIds.size() == 1) {
-    _device.endScores().removeOfGame(gameIds.front());
-  } else {
-    _device.endScores().removeOfGames(ids);
-  }
-  for (const QString& id : gameIds) _device.lineups().remove(id);
 }
 
 std::vector<ShotRecord> DeviceGameStore::loadShots(bool strict) {
@@ -158,16 +245,7 @@ void DeviceGameStore::deleteTournament(const QString& tournamentId) {
 // The tournament's games go in one pass: each list file is rewritten once for all of them,
 // with the same tombstones and the same stored result as deleting them one by one.
 void DeviceGameStore::deleteTournamentWithGames(const QString& tournamentId) {
-  _device.deletions().markTournamentDeleted(tournamentId);
-  QStringList gameIds;
-  {
-    const auto games = _device.games().share(false);
-    for (const Game& g : *games) {
-      if (g.tournamentId == tournamentId) gameIds.append(g.id);
-    }
-  }
-  if (!gameIds.isEmpty()) deleteGames(gameIds);
-  _device.tournaments().remove(tournamentId);
+  removeGames({}, tournamentId);
 }
 
 std::vector<Game> DeviceGameStore::loadStandaloneGames() {

@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 namespace brumora {
 
 class LocalStorage;
@@ -63,6 +66,7 @@ class DeviceGameStore : public GameStore {
   void updateTournament(const Tournament& tournament) override;
   void deleteTournament(const QString& tournamentId) override;
   void deleteTournamentWithGames(const QString& tournamentId) override;
+  [[nodiscard]] QCoro::Task<> deleteTournamentWithGamesInBackground(QString tournamentId) override;
 
   DisciplineTeams loadDisciplineTeams(bool strict = false) override;
 
@@ -70,10 +74,26 @@ class DeviceGameStore : public GameStore {
   std::vector<Game> loadStandaloneGames();
 
  private:
+  // A deletion's work made ahead on a worker thread (see removeInBackground).
+  struct RemovalAhead;
+  // The deletion of these games (none given: the games of the tournament), and of the tournament
+  // when one is given: the games list and the deliveries' lists read, filtered, and their texts
+  // written and flushed beside the files on a worker thread, changing nothing; then the deletion
+  // made on this thread in one step, putting those files in place while their lists are still
+  // the ones they were made from. Closing the program drops it whole before anything changes.
+  QCoro::Task<> removeInBackground(std::optional<QString> tournamentId, QStringList gameIds);
+  [[nodiscard]] static std::unique_ptr<RemovalAhead> prepareRemoval(LocalStorage& device,
+                                                                    const std::optional<QString>& tournamentId,
+                                                                    const QStringList& gameIds);
+  // The ids of the tournament's games, in the order of the list.
+  [[nodiscard]] static QStringList gamesOf(const std::vector<Game>& games, const QString& tournamentId);
   // Records the deletions, then removes the games, their shots, stone positions, end scores and
-  // lineups, each list written once, announced with the games' ids.
-  // With `ahead`, the deliveries' removal made ahead (DeliveriesTable::prepareRemovalOfGames).
-  void deleteGames(const QStringList& gameIds, DeliveriesTable::RemovalAhead* ahead = nullptr);
+  // lineups, and the tournament when one is given, each list written once, announced with the
+  // games' ids, as one change: after a kill all of it or none of it is stored. With `ahead`, what
+  // was made of it ahead, used where the lists are still those it was made from; the names the
+  // old files were kept under go into it, for the thread that lets it go to remove.
+  void removeGames(const QStringList& gameIds, const std::optional<QString>& tournamentId,
+                   RemovalAhead* ahead = nullptr);
 
   LocalStorage& _device;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/atomic_file.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,9 @@ namespace brumora {
 struct EncodedList {
   std::string text;
   std::vector<std::int64_t> ends;
+  // The file written ahead with exactly this text (AtomicFile::prepare), living until the save:
+  // the save then puts it in place without comparing the two texts again.
+  const AtomicFile::Prepared* preparedWith = nullptr;
 };
 
 }  // namespace brumora

@@ -18,6 +18,11 @@ QCoro::Task<> GameStore::deleteGameInBackground(QString gameId) {
   co_return;
 }
 
+QCoro::Task<> GameStore::deleteTournamentWithGamesInBackground(QString tournamentId) {
+  deleteTournamentWithGames(tournamentId);
+  co_return;
+}
+
 std::optional<std::vector<Game>> GameStore::getCachedGames() const { return std::nullopt; }
 
 std::shared_ptr<const std::vector<ShotRecord>> GameStore::shareShots() {

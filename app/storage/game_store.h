@@ -52,9 +52,10 @@ class GameStore {
   // Records the deletion, then removes the game, its shots, stone positions, end scores and
   // lineups.
   virtual void deleteGame(const QString& gameId) = 0;
-  // The same deletion with the window answering: what is long of it (the deliveries' lists read,
-  // filtered and written ahead) runs on a worker thread and changes nothing; the deletion itself
-  // is then made on this thread in one step, with the same result and notices as deleteGame.
+  // The same deletion with the window answering: what is long of it (the games' and deliveries'
+  // lists read, filtered and written ahead) runs on a worker thread and changes nothing; the
+  // deletion itself is then made on this thread in one step, with the same result and notices as
+  // deleteGame.
   // Here it is deleteGame itself.
   [[nodiscard]] virtual QCoro::Task<> deleteGameInBackground(QString gameId);
 
@@ -118,6 +119,8 @@ class GameStore {
   virtual void deleteTournament(const QString& tournamentId) = 0;
   // Removes the tournament and every game of it, as deleteGame does, in one pass.
   virtual void deleteTournamentWithGames(const QString& tournamentId) = 0;
+  // The same with the window answering, as deleteGameInBackground does (by default at once).
+  [[nodiscard]] virtual QCoro::Task<> deleteTournamentWithGamesInBackground(QString tournamentId);
 
   // The discipline's stored teams: classic teams or mixed-doubles pairs, as its own team list
   // reads them (ids repaired). Teams are written through the stores' own operations.

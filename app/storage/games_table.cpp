@@ -123,10 +123,16 @@ void GamesTable::update(const Game& game) {
 }
 
 void GamesTable::remove(const QStringList& gameIds) {
-  for (const QString& id : gameIds) _store.deletions.markGameDeleted(id);
-  const QSet<QString> ids(gameIds.begin(), gameIds.end());
+  std::vector<DeletionRecords::Edit> marks;
+  marks.reserve(static_cast<size_t>(gameIds.size()));
+  for (const QString& id : gameIds) marks.push_back({.of = DeletionRecords::Of::game, .id = id, .mark = true});
+  _store.deletions.apply(marks);
+  drop(QSet<QString>(gameIds.begin(), gameIds.end()));
+}
+
+void GamesTable::drop(const QSet<QString>& gameIds) {
   std::vector<Game> games = ensureCache();
-  std::erase_if(games, [&](const Game& g) { return ids.contains(g.id); });
+  std::erase_if(games, [&](const Game& g) { return gameIds.contains(g.id); });
   save(std::move(games));
 }
 

@@ -6,6 +6,7 @@
 #include "storage/encoded_list.h"
 #include "storage/table_context.h"
 
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -60,6 +61,8 @@ class GamesTable {
   void update(const Game& game);
   // Records the deletions of these games and removes them, in one write.
   void remove(const QStringList& gameIds);
+  // Removes these games, whose deletions the caller records.
+  void drop(const QSet<QString>& gameIds);
   // Game id to its parsed "createdAt" (nothing when it does not parse), read straight from the
   // games file without building records. Never throws.
   std::map<QString, std::optional<DateTime>> loadRawCreatedAt();

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <filesystem>
 #include <system_error>
 
@@ -46,9 +48,24 @@ void removeIfThere(const QString& path) {
   if (ec) fail(QStringLiteral("Cannot remove"), path, reasonOf(ec));
 }
 
+// Each kept name's latest keeping, so that a committed change's names left for dropKept are
+// removed only while they still are its own (a later change of the same scope keeps its files
+// under the same names).
+std::mutex gKeepingLock;
+std::map<QString, std::uint64_t> gKeepings;
+std::uint64_t gLastKeeping = 0;
+
+std::uint64_t keepingOf(const QString& kept) {
+  const std::lock_guard hold(gKeepingLock);
+  const auto it = gKeepings.find(kept);
+  return it == gKeepings.end() ? 0 : it->second;
+}
+
 // Keeps the file under a second name: a hard link, or a copy flushed to storage where the file
 // system has no links (read as every file of the folder is read: a pipe is refused, not waited on).
 void keep(const QString& path, const QString& kept) {
+  const std::lock_guard hold(gKeepingLock);
+  gKeepings[kept] = ++gLastKeeping;
   removeIfThere(kept);
   std::error_code ec;
   std::filesystem::create_hard_link(native(path), native(kept), ec);
@@ -143,6 +160,32 @@ void JointReplace::commit() {
   _done = true;
   AtomicFile::syncFolder(_scope.folder);
   for (const Entry& entry : _entries) QFile::remove(keptPath(_scope, entry.path));
+}
+
+JointReplace::Kept JointReplace::commitLeavingKept() {
+  const QString record = recordPath(_scope);
+  if (!QFile::remove(record) && exists(record)) {
+    fail(QStringLiteral("Cannot remove"), record, QStringLiteral("the change is not made"));
+  }
+  _done = true;
+  AtomicFile::syncFolder(_scope.folder);
+  Kept out;
+  for (const Entry& entry : _entries) {
+    if (!entry.existed) continue;
+    const QString kept = keptPath(_scope, entry.path);
+    out.names.emplace_back(kept, keepingOf(kept));
+  }
+  return out;
+}
+
+void JointReplace::dropKept(const Kept& kept) noexcept {
+  for (const auto& [name, keeping] : kept.names) {
+    const std::lock_guard hold(gKeepingLock);
+    const auto it = gKeepings.find(name);
+    if (it == gKeepings.end() || it->second != keeping) continue;
+    QFile::remove(name);
+    gKeepings.erase(it);
+  }
 }
 
 void JointReplace::putBack() {

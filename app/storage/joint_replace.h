@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brumora {
@@ -39,6 +41,16 @@ class JointReplace {
   // The change is whole: the record goes (from then on the new files stand), then the kept
   // names. Throws StorageError when the record cannot be removed; the change is then put back.
   void commit();
+  // The kept names of a committed change, left for dropKept.
+  struct Kept {
+    std::vector<std::pair<QString, std::uint64_t>> names;  // with the keeping they belong to
+  };
+  // As commit, the kept names left standing: removing the last name of a big file frees its
+  // blocks, which takes a while, so that is done by dropKept, on any thread.
+  [[nodiscard]] Kept commitLeavingKept();
+  // Removes the kept names of a committed change, unless a later change has kept its own
+  // files under them since. Never throws (a name left over goes at the next start).
+  static void dropKept(const Kept& kept) noexcept;
   // Puts every file back as it was when the change began and removes the record. Throws
   // StorageError when a file cannot be put back (the record then stays).
   void putBack();

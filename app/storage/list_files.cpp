@@ -409,9 +409,10 @@ FileStamp ListFiles::writePieces(const QString& name,
 }
 
 FileStamp ListFiles::writeWholeInPieces(const QString& name, std::string_view text,
-                                        const std::function<void(const Put& put)>& produce) {
+                                        const std::function<void(const Put& put)>& produce,
+                                        const AtomicFile::Prepared* preparedWith) {
   return replace(name, [&](const QString& filePath) {
-    AtomicFile::writeWholeInPieces(filePath, text, produce);
+    AtomicFile::writeWholeInPieces(filePath, text, produce, std::nullopt, AtomicFile::Flush::yes, preparedWith);
   });
 }
 

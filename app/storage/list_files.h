@@ -145,8 +145,10 @@ class ListFiles {
   FileStamp writePieces(const QString& name, const std::function<void(const Put& put)>& produce);
   // The same for a text held whole (`text`, which `produce` hands on in pieces): a file
   // prepared with exactly that text is only put in place, as by `write`.
+  // With `preparedWith`, as AtomicFile::writeWholeInPieces takes it.
   FileStamp writeWholeInPieces(const QString& name, std::string_view text,
-                               const std::function<void(const Put& put)>& produce);
+                               const std::function<void(const Put& put)>& produce,
+                               const AtomicFile::Prepared* preparedWith = nullptr);
   // The file's next text written and flushed ahead, on any thread (AtomicFile::prepare): a
   // `write` or `writeWholeInPieces` of exactly that text then puts it in place. Throws
   // StorageError.

@@ -56,6 +56,7 @@ LocalStorage::LocalStorage(GameDiscipline discipline, DataPaths paths, Preferenc
   });
   settleImport();
   settleChange(incomingGamesScope());
+  settleChange(deletionScope());
   settleUndo();
 }
 

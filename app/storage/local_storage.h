@@ -153,6 +153,15 @@ class LocalStorage {
   [[nodiscard]] QCoro::Task<ImportResult> importAllDataFromJsonInBackground(QByteArray utf8,
                                                                            LocalStorage* otherDiscipline);
 
+  // What a deletion of games or of a tournament with its games may change: the games, shots and
+  // stone positions and the preferences (deletion records, end scores, lineups, tournaments).
+  [[nodiscard]] JointReplace::Scope deletionScope() const;
+  // Makes `change` (writes of this store's lists within `scope`) one change: a failure puts every
+  // file of the scope and the preferences back, forgets the lists read and sends no notice before
+  // it reaches the caller; a kill is put back at the next start. The notices are sent once the
+  // change is whole. Returns the names the old files were kept under, for JointReplace::dropKept.
+  JointReplace::Kept changeTogether(const JointReplace::Scope& scope, const std::function<void()>& change);
+
   // Games that come in with their shots, stone positions and end scores (a pull from the older
   // back end), for one store: its `games`, `shots`, `stones` and `endScores` are read, the rest
   // of the document is not. What was added and left out is counted into `result`.

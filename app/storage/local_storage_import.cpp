@@ -125,6 +125,8 @@ struct LocalStorage::ImportAhead {
   // The lists as they were read, held so that their records are let go where this is.
   std::shared_ptr<const std::vector<ShotRecord>> shotsBefore;
   std::shared_ptr<const std::vector<StonePosition>> stonesBefore;
+  // The names the old files were kept under, removed where this is let go.
+  JointReplace::Kept kept;
 };
 
 JointReplace::Scope LocalStorage::importScope() const {
@@ -144,6 +146,54 @@ JointReplace::Scope LocalStorage::incomingGamesScope() const {
           .name = QStringLiteral("incoming_games"),
           .lists = std::move(lists),
           .preferencesFile = _prefs.backingFile()};
+}
+
+JointReplace::Scope LocalStorage::deletionScope() const {
+  return {.folder = _files.paths().dataDir(),
+          .name = _layout.deletionChangeName,
+          .lists = {_layout.gamesFile, _layout.shotsFile, _layout.stonesFile},
+          .preferencesFile = _prefs.backingFile()};
+}
+
+JointReplace::Kept LocalStorage::changeTogether(const JointReplace::Scope& scope,
+                                                const std::function<void()>& change) {
+  if (QFile::exists(JointReplace::recordPath(scope))) {
+    // An earlier change that could not be put back when it failed: undone before anything else.
+    settleChange(scope);
+    forgetLoadedLists();
+    if (QFile::exists(JointReplace::recordPath(scope))) {
+      throw StorageError("An earlier change that did not finish cannot be undone yet");
+    }
+  }
+  const std::optional<std::string> preferencesBefore = _prefs.snapshot();
+  JointReplace::Kept kept;
+  _notices.hold();
+  try {
+    JointReplace joint(scope);
+    try {
+      {
+        // The files' new names are flushed once for all of them, before the record goes.
+        const AtomicFile::FolderFlushes flushes;
+        change();
+      }
+      kept = joint.commitLeavingKept();
+    } catch (...) {
+      try {
+        joint.putBack();
+      } catch (const std::exception& e) {
+        // The record stays: the next change of the scope or the next start puts the files back.
+        qWarning("A failed change is put back later: %s", e.what());
+      }
+      throw;
+    }
+  } catch (...) {
+    _notices.drop();
+    if (preferencesBefore) _prefs.restore(*preferencesBefore);
+    forgetLoadedLists();
+    throw;
+  }
+  _notices.release();
+  return kept;
 }
 
 void LocalStorage::settleImport() { settleChange(importScope()); }
@@ -215,7 +265,11 @@ ImportResult LocalStorage::importDocument(DecodedImport decoded, ImportAhead* ah
       if (ahead == nullptr) document = prepareImport(std::move(document), storedIds, result);
       result.teams = _teams.mergeImported(document);
       mergeImported(document, result, ahead);
-      change.commit();
+      if (ahead != nullptr) {
+        ahead->kept = change.commitLeavingKept();
+      } else {
+        change.commit();
+      }
     } catch (...) {
       try {
         change.putBack();
@@ -452,6 +506,7 @@ std::unique_ptr<LocalStorage::ImportAhead> LocalStorage::prepareImportAhead(Deco
     ahead->games = joined(std::move(storedGames), newGames);
     ahead->gamesText = GamesTable::encode(ahead->games);
     ahead->gamesFile = _games.prepare(ahead->gamesText);
+    ahead->gamesText.preparedWith = ahead->gamesFile.get();
   }
   checkCalledOff();
   ahead->shots = _deliveries.loadShotsVersioned(false, ahead->shotsVersion);
@@ -462,6 +517,7 @@ std::unique_ptr<LocalStorage::ImportAhead> LocalStorage::prepareImportAhead(Deco
     ahead->shotsNormalised = _deliveries.normaliseShotsAhead(ahead->shots);
     checkCalledOff();
     ahead->shotsFile = _files.prepare(_layout.shotsFile, ahead->shotsText.text);
+    ahead->shotsText.preparedWith = ahead->shotsFile.get();
   } else {
     ahead->shots = {};
   }
@@ -474,6 +530,7 @@ std::unique_ptr<LocalStorage::ImportAhead> LocalStorage::prepareImportAhead(Deco
     ahead->stonesNormalised = _deliveries.normaliseStonePositionsAhead(ahead->stones);
     checkCalledOff();
     ahead->stonesFile = _files.prepare(_layout.stonesFile, ahead->stonesText.text);
+    ahead->stonesText.preparedWith = ahead->stonesFile.get();
   } else {
     ahead->stones = {};
   }
@@ -498,7 +555,9 @@ QCoro::Task<ImportResult> LocalStorage::importInBackground(DecodedImport decoded
         // Written meanwhile (a synchronisation, a recording): made again over the lists as now.
       }
       // What the work ahead held (the lists as they were read) is let go there too.
-      handover::start(*QThreadPool::globalInstance(), [held = std::move(*ahead)] {});
+      handover::start(*QThreadPool::globalInstance(), [held = std::move(*ahead)] {
+        if (held) JointReplace::dropKept(held->kept);
+      });
       if (result) co_return *result;
     }
   }

@@ -5,10 +5,10 @@
 
 namespace brumora {
 
-// The program's long changes of the stored data (a game's deletion, an import): their reading,
-// merging and writing ahead run on a worker thread and change nothing; the change itself is then
-// made on the stores' thread in one step. One at a time: a screen claims it before it starts one
-// and refuses another start while it is held.
+// The program's long changes of the stored data (a game's deletion, a tournament's with its
+// games, an import): their reading, merging and writing ahead run on a worker thread and change
+// nothing; the change itself is then made on the stores' thread in one step. One at a time: a
+// screen claims it before it starts one and refuses another start while it is held.
 class LongStoreWork {
  public:
   // Held while one long change is at work; letting it go frees the program for the next.

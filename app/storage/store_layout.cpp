@@ -23,6 +23,7 @@ const StoreLayout& StoreLayout::classic() {
       .documentDiscipline = QStringLiteral("classic"),
       .exportFilePrefix = QStringLiteral("tessivo_export_"),
       .importChangeName = QStringLiteral("import"),
+      .deletionChangeName = QStringLiteral("deletion"),
       .powerPlayMarkers = false,
       .exportsLineups = false,
       .rereadLineup = [](const json::Object& o) {
@@ -51,6 +52,7 @@ const StoreLayout& StoreLayout::doubleMixed() {
       .documentDiscipline = QStringLiteral("double_mixed"),
       .exportFilePrefix = QStringLiteral("tessivo_dm_export_"),
       .importChangeName = QStringLiteral("dm_import"),
+      .deletionChangeName = QStringLiteral("dm_deletion"),
       .powerPlayMarkers = true,
       .exportsLineups = true,
       .rereadLineup = [](const json::Object& o) { return DmActiveLineup::fromJson(o).toJson(); },

@@ -26,6 +26,7 @@ struct StoreLayout {
   QString documentDiscipline;      // "discipline" of exchange documents
   QString exportFilePrefix;
   QString importChangeName;  // an import's record is "<name>.journal"
+  QString deletionChangeName;  // and a deletion's of games or of a tournament
   bool powerPlayMarkers;     // the shots hold power-play markers
   bool exportsLineups;       // a whole-data export carries the games' lineups
   // Reads a lineup object with the discipline's record reader and writes it back; throws

@@ -10,9 +10,10 @@ namespace brumora {
 
 class SnackBars;
 
-// A screen's long change of the stored data (a game's deletion, an import) while it runs: it
-// holds the program's one long change (LongStoreWork) and shows its progress text as a notice,
-// unless another notice is up, until it ends. Another start meanwhile is refused with a notice.
+// A screen's long change of the stored data (a game's or a tournament's deletion, an import)
+// while it runs: it holds the program's one long change (LongStoreWork) and shows its progress
+// text as a notice, unless another notice is up, until it ends. Another start meanwhile is
+// refused with a notice.
 class LongChangeNotice {
  public:
   struct Texts {

@@ -11,6 +11,7 @@
 #include "json/date_time.h"
 #include "models/shot_record.h"
 #include "models/stone_position.h"
+#include "models/tournament.h"
 #include "platform/clock.h"
 #include "screens/home/home_screen.h"
 #include "services/discipline_service.h"
@@ -37,6 +38,8 @@
 #include <map>
 #include <thread>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace brumora {
 namespace {
@@ -176,7 +179,8 @@ struct RecordedFolder {
   QTemporaryDir source;
   MemoryPreferenceStore prefs;
   QByteArray oneGameFile;
-  explicit RecordedFolder(int count) {
+  // With `tournamentEvery`, every such game (the first among them) is one of the tournament "cup".
+  explicit RecordedFolder(int count, int tournamentEvery = 0) {
     {
       LocalStorage store(GameDiscipline::classic, DataPaths(source.path()), prefs);
       std::vector<Game> games;
@@ -184,7 +188,15 @@ struct RecordedFolder {
       std::vector<StonePosition> stones;
       for (int i = 0; i < count; ++i) {
         games.push_back(recordedGame(i));
+        if (tournamentEvery > 0 && i % tournamentEvery == 0) games.back().tournamentId = QStringLiteral("cup");
         addDeliveries(games.back(), shots, stones);
+      }
+      if (tournamentEvery > 0) {
+        Tournament cup;
+        cup.id = QStringLiteral("cup");
+        cup.name = QStringLiteral("Cup");
+        cup.createdAt = DateTime::local(2026, 1, 1);
+        store.tournaments().add(cup);
       }
       store.games().save(games);
       store.deliveries().saveShots(shots);
@@ -215,6 +227,7 @@ struct RecordedFolder {
     for (const QString& name : QDir(source.path()).entryList(QDir::Files)) {
       QFile::copy(source.filePath(name), c->dir.filePath(name));
     }
+    if (const std::optional<std::string> values = prefs.snapshot()) c->prefs.restore(*values);
     c->classic = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(c->dir.path()), c->prefs);
     c->dm = std::make_unique<LocalStorage>(GameDiscipline::doubleMixed, DataPaths(c->dir.path()), c->prefs);
     (void)c->classic->games().load();
@@ -229,6 +242,14 @@ RecordedFolder& recordedFolder(int count) {
   static std::map<int, std::unique_ptr<RecordedFolder>> made;
   auto& slot = made[count];
   if (!slot) slot = std::make_unique<RecordedFolder>(count);
+  return *slot;
+}
+
+// A folder of `count` recorded games, one in ten of them (count / 10) of the tournament "cup".
+RecordedFolder& tournamentFolder(int count) {
+  static std::map<int, std::unique_ptr<RecordedFolder>> made;
+  auto& slot = made[count];
+  if (!slot) slot = std::make_unique<RecordedFolder>(count, 10);
   return *slot;
 }
 
@@ -314,6 +335,59 @@ void BM_DeleteRecordedGameBehindGrowing(benchmark::State& state) {
   state.counters["total_ms"] = total / rounds;
 }
 BENCHMARK(BM_DeleteRecordedGameBehindGrowing)
+    ->ArgsProduct({kGrowing})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// The store's deletion of the tournament "cup" with its games (one in ten of the recorded ones),
+// all of it on the window's thread: as the screens deleted it before.
+void BM_DeleteTournamentWithGamesGrowing(benchmark::State& state) {
+  const RecordedFolder& folder = tournamentFolder(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = folder.copy();
+    state.ResumeTiming();
+    c->classic->gameStore().deleteTournamentWithGames(QStringLiteral("cup"));
+    state.PauseTiming();
+    if (c->classic->games().load().size() != static_cast<std::size_t>(state.range(0) - state.range(0) / 10)) {
+      state.SkipWithError("the tournament's games were not deleted");
+    }
+    c.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteTournamentWithGamesGrowing)->ArgsProduct({kGrowing})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same deletion as the screens make it now (see BM_DeleteRecordedGameBehindGrowing).
+void BM_DeleteTournamentWithGamesBehindGrowing(benchmark::State& state) {
+  const RecordedFolder& folder = tournamentFolder(static_cast<int>(state.range(0)));
+  double window = 0;
+  double maxWindow = 0;
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = folder.copy();
+    GameStore* store = &c->classic->gameStore();
+    const WindowThreadTime t = timeOnWindowThread(
+        [store] { return store->deleteTournamentWithGamesInBackground(QStringLiteral("cup")); });
+    state.SetIterationTime(t.windowMs / 1000.0);
+    window += t.windowMs;
+    maxWindow = std::max(maxWindow, t.longestMs);
+    total += t.totalMs;
+    if (c->classic->games().load().size() != static_cast<std::size_t>(state.range(0) - state.range(0) / 10)) {
+      state.SkipWithError("the tournament's games were not deleted");
+    }
+    c.reset();
+    state.ResumeTiming();
+  }
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = window / rounds;
+  state.counters["longest_turn_ms"] = maxWindow;
+  state.counters["worker_ms"] = (total - window) / rounds;
+  state.counters["total_ms"] = total / rounds;
+}
+BENCHMARK(BM_DeleteTournamentWithGamesBehindGrowing)
     ->ArgsProduct({kGrowing})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

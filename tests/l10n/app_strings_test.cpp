@@ -116,6 +116,7 @@ const QStringList kOwnKeys = {
     QStringLiteral("saveFailed"),
     QStringLiteral("deleteFailed"),
     QStringLiteral("deletingGame"),
+    QStringLiteral("deletingTournament"),
     QStringLiteral("importingData"),
     QStringLiteral("dataChangeBusy"),
     QStringLiteral("loadFailed"),

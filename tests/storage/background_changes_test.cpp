@@ -6,12 +6,14 @@
 #include "storage/long_store_work.h"
 #include "storage/local_storage.h"
 #include "storage/storage_error.h"
+#include "storage/thread_handover.h"
 #include "storage/store_layout.h"
 #include "storage_fixture.h"
 #include "support/await_task.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -32,10 +34,14 @@ struct BackgroundFolder {
   MemoryPreferenceStore prefs;
   test::StoreChangeLog changes;
   std::unique_ptr<LocalStorage> store;
-  BackgroundFolder() {
+  // With `tournament`, g1 and g2 are games of the tournament "t".
+  explicit BackgroundFolder(bool tournament = false) {
     store = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(dir.path()), prefs);
+    if (tournament) store->gameStore().addTournament(test::tournament(QStringLiteral("t")));
     for (const QString& id : {QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("g3")}) {
-      store->gameStore().addGame(test::game(id));
+      store->gameStore().addGame(
+          test::game(id, tournament && id != u"g3" ? std::optional<QString>(QStringLiteral("t")) : std::nullopt));
+      store->endScores().upsert({id, 1, 1, 0});
       for (int n = 1; n <= 4; ++n) {
         store->gameStore().recordDelivery(test::shot(id, 1, n), {test::stone(id, 1, n, 0.1 * n)});
       }
@@ -47,6 +53,18 @@ struct BackgroundFolder {
   [[nodiscard]] QByteArray file(const QString& name) const { return readBytes(dir.filePath(name)); }
   [[nodiscard]] QStringList leftAhead() const {
     return QDir(dir.path()).entryList({QStringLiteral("*.ahead")}, QDir::Files);
+  }
+  // Files a change leaves only while it is under way: what the work ahead wrote, the old files'
+  // kept names and the change's record (the worker's share of the work waited for).
+  [[nodiscard]] QStringList leftOver() const {
+    handover::waitForDone(*QThreadPool::globalInstance());
+    return QDir(dir.path()).entryList({QStringLiteral("*.ahead"), QStringLiteral("*.before-*"), QStringLiteral("*.journal")},
+                                      QDir::Files);
+  }
+  [[nodiscard]] QStringList gameIds() const {
+    QStringList out;
+    for (const Game& g : store->gameStore().loadGames(true)) out << g.id;
+    return out;
   }
   [[nodiscard]] QStringList noticeText() const {
     QStringList out;
@@ -168,6 +186,51 @@ TEST(ImportInBackground, ADeliveryRecordedMeanwhileIsKept) {
   EXPECT_TRUE(f.leftAhead().isEmpty());
 }
 
+// The tournament's games go with it, their deliveries, end scores and lineups, and the deletions
+// are recorded: as the deletion made at once stores and announces them.
+TEST(DeleteInBackground, ATournamentWithItsGamesStoresAndAnnouncesWhatTheOneStepDeletionDoes) {
+  BackgroundFolder atOnce(true);
+  BackgroundFolder behind(true);
+  atOnce.store->gameStore().deleteTournamentWithGames(QStringLiteral("t"));
+  test::awaitTask(behind.store->gameStore().deleteTournamentWithGamesInBackground(QStringLiteral("t")));
+  for (const QString& name : kBackgroundListFiles) EXPECT_EQ(behind.file(name), atOnce.file(name)) << name.toStdString();
+  EXPECT_EQ(behind.noticeText(), atOnce.noticeText());
+  EXPECT_EQ(behind.prefs.snapshot(), atOnce.prefs.snapshot());
+  EXPECT_EQ(behind.gameIds(), QStringList{QStringLiteral("g3")});
+  EXPECT_EQ(behind.store->gameStore().loadShots(true).size(), 4u);
+  EXPECT_EQ(behind.store->gameStore().loadStonePositions(true).size(), 4u);
+  ASSERT_EQ(behind.store->gameStore().loadEndScores().size(), 1u);
+  EXPECT_EQ(behind.store->gameStore().loadEndScores().front().gameId, QStringLiteral("g3"));
+  EXPECT_TRUE(behind.store->gameStore().loadTournaments(true).empty());
+  const QStringList deleted = behind.store->deletions().getTombstoneDeletedGameIds();
+  EXPECT_TRUE(deleted.contains(QStringLiteral("g1")) && deleted.contains(QStringLiteral("g2")));
+  EXPECT_FALSE(deleted.contains(QStringLiteral("g3")));
+  EXPECT_EQ(behind.store->deletions().getTombstoneDeletedTournamentIds(), QStringList{QStringLiteral("t")});
+  EXPECT_TRUE(behind.leftOver().isEmpty()) << behind.leftOver().join(' ').toStdString();
+}
+
+// A game added to the tournament while the work ahead runs (read by it or not) goes with it.
+TEST(DeleteInBackground, AGameAddedToTheTournamentMeanwhileGoesWithIt) {
+  BackgroundFolder f(true);
+  QCoro::Task<> deleting = f.store->gameStore().deleteTournamentWithGamesInBackground(QStringLiteral("t"));
+  f.store->gameStore().addGame(test::game(QStringLiteral("g4"), QStringLiteral("t")));
+  f.store->gameStore().recordDelivery(test::shot(QStringLiteral("g4"), 1, 1),
+                                      {test::stone(QStringLiteral("g4"), 1, 1, 0.5)});
+  f.store->gameStore().recordDelivery(test::shot(QStringLiteral("g3"), 1, 5),
+                                      {test::stone(QStringLiteral("g3"), 1, 5, 0.5)});
+  test::awaitTask(std::move(deleting));
+  auto reopened = std::make_unique<LocalStorage>(GameDiscipline::classic, DataPaths(f.dir.path()), f.prefs);
+  QStringList ids;
+  for (const Game& g : reopened->gameStore().loadGames(true)) ids << g.id;
+  EXPECT_EQ(ids, QStringList{QStringLiteral("g3")});
+  const std::vector<ShotRecord> shots = reopened->gameStore().loadShots(true);
+  EXPECT_EQ(shots.size(), 5u);
+  for (const ShotRecord& s : shots) EXPECT_EQ(s.gameId, QStringLiteral("g3"));
+  EXPECT_EQ(reopened->gameStore().loadStonePositions(true).size(), 5u);
+  EXPECT_TRUE(f.store->deletions().getTombstoneDeletedGameIds().contains(QStringLiteral("g4")));
+  EXPECT_TRUE(f.leftOver().isEmpty()) << f.leftOver().join(' ').toStdString();
+}
+
 // The program closing while the work ahead runs: dropped whole, nothing stored or left behind.
 class CalledOffAtClose : public ::testing::Test {
  protected:
@@ -198,6 +261,22 @@ TEST_F(CalledOffAtClose, TheDeletionChangesNothing) {
   EXPECT_EQ(f.file(QStringLiteral("shots.json")), shots);
   EXPECT_TRUE(f.changes.changes().empty());
   EXPECT_TRUE(f.leftAhead().isEmpty());
+}
+
+TEST_F(CalledOffAtClose, TheTournamentDeletionChangesNothing) {
+  BackgroundFolder f(true);
+  QStringList before;
+  for (const QString& name : kBackgroundListFiles) before << QString::fromUtf8(f.file(name));
+  const std::optional<std::string> preferences = f.prefs.snapshot();
+  QCoro::Task<> deleting = f.store->gameStore().deleteTournamentWithGamesInBackground(QStringLiteral("t"));
+  LongStoreWork::callOff();
+  test::awaitTask(std::move(deleting));
+  QStringList after;
+  for (const QString& name : kBackgroundListFiles) after << QString::fromUtf8(f.file(name));
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(f.prefs.snapshot(), preferences);
+  EXPECT_TRUE(f.changes.changes().empty());
+  EXPECT_TRUE(f.leftOver().isEmpty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // copy reads the file as every file of the data folder is read.
 #include "records.h"
 #include "storage/json_file_preference_store.h"
+#include "storage/import_result.h"
 #include "storage/local_storage.h"
 #include "storage/storage_error.h"
 #include "support/pipe_watchdog.h"

@@ -128,18 +128,22 @@ TYPED_TEST(StoreSuite, DeleteGameRemovesEverythingOfThatGameOnly) {
   EXPECT_EQ(this->_records->deletions().getPendingDeletedGameIds(), QStringList{"g1"});
 }
 
-TYPED_TEST(StoreSuite, DeleteGameStopsAtDamagedEndScoresAfterTheListsAreGone) {
+// A deletion is one change: stopped by a list that does not read, it leaves the game whole,
+// its lists, lineups and deletion records as they were.
+TYPED_TEST(StoreSuite, DeleteGameStoppedByDamagedEndScoresLeavesTheGameWhole) {
   seedGame<TypeParam>(*this->_store, "g1");
   this->_prefs.setString(this->layout().endScoresKey, "[{\"gameId\":");
   EXPECT_THROW(this->_store->gameStore().deleteGame("g1"), json::FormatError);
   auto fresh = this->reopen();
-  EXPECT_TRUE(fresh->games().load(true).empty());
-  EXPECT_TRUE(fresh->deliveries().loadShots(true).empty());
-  EXPECT_TRUE(fresh->deliveries().loadStonePositions(true).empty());
-  // The steps after the failing one did not run; the deletion was recorded first.
+  for (auto* store : {this->_store.get(), fresh.get()}) {
+    ASSERT_EQ(store->games().load(true).size(), 1u);
+    EXPECT_EQ(store->deliveries().loadShots(true).size(), 2u);
+    EXPECT_FALSE(store->deliveries().loadStonePositions(true).empty());
+    EXPECT_TRUE(TypeParam::hasLineup(*store, "g1"));
+  }
   EXPECT_EQ(this->_prefs.getString(this->layout().endScoresKey), QString("[{\"gameId\":"));
-  EXPECT_TRUE(TypeParam::hasLineup(*fresh, "g1"));
-  EXPECT_EQ(this->_records->deletions().getTombstoneDeletedGameIds(), QStringList{"g1"});
+  EXPECT_TRUE(this->_records->deletions().getTombstoneDeletedGameIds().isEmpty());
+  EXPECT_TRUE(QDir(this->_dir.path()).entryList({"*.before-*", "*.journal"}, QDir::Files).isEmpty());
 }
 
 TYPED_TEST(StoreSuite, DeleteTournamentWithGamesCleansEveryDependentList) {

@@ -88,6 +88,9 @@ class ForwardingGameStore : public GameStore {
   void updateTournament(const Tournament& t) override { _inner.updateTournament(t); }
   void deleteTournament(const QString& id) override { _inner.deleteTournament(id); }
   void deleteTournamentWithGames(const QString& id) override { _inner.deleteTournamentWithGames(id); }
+  [[nodiscard]] QCoro::Task<> deleteTournamentWithGamesInBackground(QString id) override {
+    return _inner.deleteTournamentWithGamesInBackground(std::move(id));
+  }
   DisciplineTeams loadDisciplineTeams(bool strict = false) override { return _inner.loadDisciplineTeams(strict); }
 
  private:

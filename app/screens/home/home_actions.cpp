@@ -232,12 +232,18 @@ QCoro::Task<> HomeScreen::_deleteTournament(Tournament tournament, int position)
   QPointer<HomeScreen> self(this);
   if (!_deps.navigator) co_return;
   const AppStrings& s = AppLocale::s();
+  if (LongChangeNotice::refuseWhileBusy(_deps.snackBars, s.dataChangeBusy())) co_return;
   ConfirmDialogOptions options{.title = s.deleteTournament(),
                                .message = s.deleteTournamentContent(tournament.name),
                                .confirmLabel = s.delete_()};
   auto asking = showConfirmDialog(*_deps.navigator, std::move(options));
   const bool yes = co_await std::move(asking);
   if (!self || !yes || !hasStores()) co_return;
+  // The games' lists are rewritten on a worker thread; one long change at a time.
+  const AppStrings& now = AppLocale::s();
+  std::optional<LongChangeNotice> running = LongChangeNotice::begin(
+      _deps.snackBars, {.progress = now.deletingTournament(), .refused = now.dataChangeBusy()});
+  if (!running) co_return;
   if (position >= 0 && position < static_cast<int>(_tournaments.size()) &&
       _tournaments[static_cast<size_t>(position)].id == tournament.id) {
     _tournaments.erase(_tournaments.begin() + position);
@@ -245,10 +251,18 @@ QCoro::Task<> HomeScreen::_deleteTournament(Tournament tournament, int position)
     std::erase_if(_tournaments, [&](const Tournament& t) { return t.id == tournament.id; });
   }
   rebuildTournaments();
+  const std::shared_ptr<GameStore> store = _shown.store();
+  std::optional<QString> failure;
   try {
-    _shown.store()->deleteTournamentWithGames(tournament.id);
+    QCoro::Task<> deleting = store->deleteTournamentWithGamesInBackground(tournament.id);
+    co_await std::move(deleting);
   } catch (const std::exception& e) {
-    showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + errorText(e), kErrorSnackMs);
+    failure = errorText(e);
+  }
+  running.reset();
+  if (!self) co_return;
+  if (failure) {
+    showSnack(AppLocale::s().deleteFailed() + QStringLiteral(": ") + *failure, kErrorSnackMs);
     _loadTournaments();
     co_return;
   }

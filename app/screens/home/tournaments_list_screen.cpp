@@ -16,6 +16,7 @@
 #include "ui/theme.h"
 #include "ui/typography.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/long_change_notice.h"
 #include "widgets/refresh_scroll_area.h"
 #include "widgets/section_mark.h"
 #include "ui/one_line.h"
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <stdexcept>
 
 #include <qcoro/qcorotimer.h>
@@ -391,6 +393,7 @@ QCoro::Task<> TournamentsListScreen::_open(Tournament tournament) {
 QCoro::Task<bool> TournamentsListScreen::confirmDelete(Tournament tournament) {
   if (_deps.navigator == nullptr) co_return false;
   const AppStrings& s = AppLocale::s();
+  if (LongChangeNotice::refuseWhileBusy(_deps.snackBars, s.dataChangeBusy())) co_return false;
   ConfirmDialogOptions options{.title = s.deleteTournament(),
                                .message = s.deleteTournamentContent(tournament.name),
                                .confirmLabel = s.delete_()};
@@ -416,13 +419,27 @@ QCoro::Task<> TournamentsListScreen::_delete(Tournament tournament) {
 }
 
 QCoro::Task<> TournamentsListScreen::removeFromStore(Tournament tournament) {
-  try {
-    _store.deleteTournamentWithGames(tournament.id);
-  } catch (const std::exception& e) {
-    showDeleteFailed(_deps.snackBars, e);
+  QPointer<TournamentsListScreen> self(this);
+  // The games' lists are rewritten on a worker thread; one long change at a time.
+  const AppStrings& s = AppLocale::s();
+  std::optional<LongChangeNotice> running =
+      LongChangeNotice::begin(_deps.snackBars, {.progress = s.deletingTournament(), .refused = s.dataChangeBusy()});
+  if (!running) {
     _load();
+    co_return;
   }
-  co_return;
+  GameStore* store = &_store;
+  std::optional<std::runtime_error> failure;
+  try {
+    QCoro::Task<> deleting = store->deleteTournamentWithGamesInBackground(tournament.id);
+    co_await std::move(deleting);
+  } catch (const std::exception& e) {
+    failure.emplace(e.what());
+  }
+  running.reset();
+  if (!self || !failure) co_return;
+  showDeleteFailed(_deps.snackBars, *failure);
+  _load();
 }
 
 RouteFuture<std::any> TournamentsListScreen::open(GameStore& store, DisciplineTeams roster, HomeScreenDeps deps) {

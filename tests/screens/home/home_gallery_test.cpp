@@ -172,8 +172,8 @@ TEST(HomeGallery, RendersAnImportThatSkippedRecords) {
   }
 }
 
-// A deletion refused while another long change runs, and the progress of one, in a narrow
-// window: build/tests/screens/home/home_long_change_*.png
+// A deletion refused while another long change runs, and the progress of an import and of a
+// tournament's deletion, in a narrow window: build/tests/screens/home/home_long_change_*.png
 TEST(HomeGallery, RendersALongChangeRefusedAndItsProgress) {
   const QString out = QCoreApplication::applicationDirPath();
   for (const char* lang : {"ru", "en"}) {
@@ -204,6 +204,13 @@ TEST(HomeGallery, RendersALongChangeRefusedAndItsProgress) {
         ASSERT_TRUE(running.has_value());
         settle();
         ASSERT_TRUE(w.root().grab().save(out + QStringLiteral("/home_long_change_progress") + suffix));
+      }
+      {
+        std::optional<LongChangeNotice> running = LongChangeNotice::begin(
+            &w.root().snackBars(), {.progress = AppLocale::s().deletingTournament(), .refused = {}});
+        ASSERT_TRUE(running.has_value());
+        settle();
+        ASSERT_TRUE(w.root().grab().save(out + QStringLiteral("/home_long_change_tournament") + suffix));
       }
     }
   }

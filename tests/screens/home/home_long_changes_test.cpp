@@ -1,9 +1,11 @@
-// A game's deletion and an import from the home tab and the saved games list while their work
-// runs: the window answers, shows the work's progress and refuses another start; at the end the
-// right game is gone, or the file's records are in, as the message says. The store is held at a
-// step by the test, never timed.
+// A game's deletion, a tournament's with its games and an import from the home tab and the lists
+// while their work runs: the window answers, shows the work's progress and refuses another
+// start; at the end the right game or tournament is gone, or the file's records are in, as the
+// message says. The store is held at a step by the test, never timed.
 #include "screens/home/games_list_screen.h"
 #include "screens/home/home_screen.h"
+#include "screens/home/home_widgets.h"
+#include "screens/home/tournaments_list_screen.h"
 
 #include "home_test_support.h"
 #include "storage/import_result.h"
@@ -31,6 +33,7 @@ using home_test::settle;
 using home_test::shot;
 using home_test::stone;
 using home_test::Stores;
+using home_test::tournament;
 
 // Where a test holds a long change: the work waits here until the test lets it go.
 class LongChangeGate {
@@ -64,8 +67,16 @@ class HeldDeletions : public testing::ForwardingGameStore {
   [[nodiscard]] QCoro::Task<> deleteGameInBackground(QString gameId) override {
     return held(&_inner, &_gate, std::move(gameId));
   }
+  [[nodiscard]] QCoro::Task<> deleteTournamentWithGamesInBackground(QString tournamentId) override {
+    return heldTournament(&_inner, &_gate, std::move(tournamentId));
+  }
 
  private:
+  static QCoro::Task<> heldTournament(GameStore* inner, LongChangeGate* gate, QString tournamentId) {
+    co_await gate->passed();
+    QCoro::Task<> deleting = inner->deleteTournamentWithGamesInBackground(std::move(tournamentId));
+    co_await std::move(deleting);
+  }
   static QCoro::Task<> held(GameStore* inner, LongChangeGate* gate, QString gameId) {
     co_await gate->passed();
     QCoro::Task<> deleting = inner->deleteGameInBackground(std::move(gameId));
@@ -244,6 +255,128 @@ TEST_F(HomeLongChanges, TheSavedGamesListDeletesTheRightGameAndRefusesMeanwhile)
   EXPECT_EQ(longChangeIds(w.stores.classic->games().load()), shown.mid(1));
   EXPECT_EQ(longChangeIds(screen->games()), shown.mid(1));
   EXPECT_EQ(w.stores.classic->deliveries().loadShots(true).size(), 6u);
+}
+
+QStringList longChangeTournamentIds(const std::vector<Tournament>& tournaments) {
+  QStringList out;
+  for (const Tournament& t : tournaments) out << t.id;
+  return out;
+}
+
+// Two tournaments of recorded games and a game of none.
+class HomeTournamentLongChanges : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameStore& store = w.stores.classic->gameStore();
+    store.addTournament(tournament(QStringLiteral("t1"), QStringLiteral("Autumn Cup")));
+    store.addTournament(tournament(QStringLiteral("t2"), QStringLiteral("Winter Cup")));
+    for (const auto& [id, of] : {std::pair<const char*, const char*>{"a1", "t1"}, {"b1", "t2"}, {"a2", "t1"}, {"s1", nullptr}}) {
+      Game g = game(id, QStringLiteral("Red ") + id, QStringLiteral("Yellow ") + id);
+      if (of != nullptr) g.tournamentId = QString::fromLatin1(of);
+      store.addGame(g);
+      for (int n = 1; n <= 3; ++n) store.recordDelivery(shot(id, 1, n), {stone(id, 1, n)});
+    }
+    heldStore = std::make_unique<HeldDeletions>(store, deleteGate);
+    w.stores.classicGames = heldStore.get();
+    home = w.open();
+  }
+  void clickClose(const QString& tournamentId) {
+    const int at = static_cast<int>(longChangeTournamentIds(home->tournaments()).indexOf(tournamentId));
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(home->tournamentCards().size(), static_cast<qsizetype>(home->tournaments().size()));
+    QTest::mouseClick(static_cast<TournamentCard*>(home->tournamentCards()[at])->closeButton(), Qt::LeftButton);
+    settle();
+  }
+  // The store holds the tournament "t2" with its game and the game of none; "t1" and its games
+  // are gone with their deliveries, their deletions recorded.
+  void expectOnlyTheFirstTournamentGone() {
+    LocalStorage& stored = *w.stores.classic;
+    EXPECT_EQ(longChangeTournamentIds(stored.tournaments().load(true)), QStringList{QStringLiteral("t2")});
+    EXPECT_EQ(longChangeIds(stored.games().load(true)), (QStringList{QStringLiteral("b1"), QStringLiteral("s1")}));
+    const std::vector<ShotRecord> shots = stored.deliveries().loadShots(true);
+    EXPECT_EQ(shots.size(), 6u);
+    for (const ShotRecord& s : shots) EXPECT_TRUE(s.gameId == u"b1" || s.gameId == u"s1") << s.gameId.toStdString();
+    EXPECT_EQ(stored.deliveries().loadStonePositions(true).size(), 6u);
+    const QStringList deleted = stored.deletions().getTombstoneDeletedGameIds();
+    EXPECT_TRUE(deleted.contains(QStringLiteral("a1")) && deleted.contains(QStringLiteral("a2")));
+    EXPECT_EQ(deleted.size(), 2);
+    EXPECT_EQ(stored.deletions().getTombstoneDeletedTournamentIds(), QStringList{QStringLiteral("t1")});
+  }
+
+  // Declared before the window, which goes first: its screens hold the held store until then.
+  LongChangeGate deleteGate;
+  std::unique_ptr<HeldDeletions> heldStore;
+  HomeWindow w;
+  HomeScreen* home = nullptr;
+};
+
+TEST_F(HomeTournamentLongChanges, TheStripsDeletionShowsProgressRefusesAnotherStartAndDeletesTheRightTournament) {
+  ASSERT_EQ(home->tournaments().size(), 2u);
+  test::HeldLongChange holding;
+  clickClose(QStringLiteral("t1"));
+  ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
+  ASSERT_EQ(deleteGate.reached(), 1);
+  // At once off the strip, still stored while the work runs; the window answers meanwhile.
+  EXPECT_EQ(longChangeTournamentIds(home->tournaments()), QStringList{QStringLiteral("t2")});
+  EXPECT_EQ(w.stores.classic->tournaments().load().size(), 2u);
+  EXPECT_EQ(w.stores.classic->games().load().size(), 4u);
+  EXPECT_EQ(w.snackMessage(), QStringLiteral("Deleting the tournament..."));
+  EXPECT_TRUE(windowRunsItsEvents());
+  // Another tournament's deletion and an import are refused before they ask anything.
+  clickClose(QStringLiteral("t2"));
+  EXPECT_EQ(w.currentRouteName(), QStringLiteral("home"));
+  EXPECT_EQ(w.snackMessage(), QStringLiteral("Wait until the deletion or import under way has finished"));
+  chooseDataAction(home, "import");
+  settle();
+  EXPECT_TRUE(w.dialogs.asked.empty());
+  EXPECT_EQ(deleteGate.reached(), 1);
+
+  deleteGate.open();
+  ASSERT_TRUE(test::waitUntil([] { return !LongStoreWork::busy(); }));
+  settle();
+  expectOnlyTheFirstTournamentGone();
+  EXPECT_EQ(longChangeTournamentIds(home->tournaments()), QStringList{QStringLiteral("t2")});
+  EXPECT_EQ(w.snackMessages().last(), QStringLiteral("Tournament deleted"));
+  // Free again: the next deletion asks.
+  clickClose(QStringLiteral("t2"));
+  EXPECT_NE(w.currentRouteName(), QStringLiteral("home"));
+}
+
+// The tournaments list deletes through the same long change, and refuses while one runs.
+TEST_F(HomeTournamentLongChanges, TheTournamentsListDeletesTheRightTournamentAndRefusesMeanwhile) {
+  RouteFuture<std::any> closed =
+      TournamentsListScreen::open(*heldStore, DisciplineTeams(std::vector<Team>{}), w.deps());
+  settle();
+  auto* screen = qobject_cast<TournamentsListScreen*>(w.currentPage());
+  ASSERT_NE(screen, nullptr);
+  const QStringList shown = longChangeTournamentIds(screen->tournaments());
+  ASSERT_EQ(shown.size(), 2);
+  const QString doomed = shown[0];
+  test::HeldLongChange holding;
+  swipeToDelete(screen->list(), 0);
+  ASSERT_TRUE(w.answerDialog(QStringLiteral("Delete")));
+  ASSERT_EQ(deleteGate.reached(), 1);
+  EXPECT_EQ(longChangeTournamentIds(screen->tournaments()), shown.mid(1));
+  EXPECT_EQ(w.stores.classic->tournaments().load().size(), 2u);
+  EXPECT_EQ(w.snackMessage(), QStringLiteral("Deleting the tournament..."));
+  EXPECT_TRUE(windowRunsItsEvents());
+  swipeToDelete(screen->list(), 0);
+  EXPECT_NE(w.currentRouteName(), QStringLiteral("confirmDialog"));
+  EXPECT_EQ(w.snackMessage(), QStringLiteral("Wait until the deletion or import under way has finished"));
+  EXPECT_EQ(longChangeTournamentIds(screen->tournaments()), shown.mid(1));
+
+  deleteGate.open();
+  ASSERT_TRUE(test::waitUntil([] { return !LongStoreWork::busy(); }));
+  settle();
+  EXPECT_EQ(longChangeTournamentIds(screen->tournaments()), shown.mid(1));
+  if (doomed == u"t1") {
+    expectOnlyTheFirstTournamentGone();
+  } else {
+    EXPECT_EQ(longChangeTournamentIds(w.stores.classic->tournaments().load(true)), QStringList{QStringLiteral("t1")});
+    EXPECT_EQ(longChangeIds(w.stores.classic->games().load(true)),
+              (QStringList{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("s1")}));
+    EXPECT_EQ(w.stores.classic->deliveries().loadShots(true).size(), 9u);
+  }
 }
 
 }  // namespace

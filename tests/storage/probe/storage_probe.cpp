@@ -5,6 +5,10 @@
 //   on the way (rename, link, unlink, remove, fsync), and kills itself with SIGKILL just before
 //   step <step> (from 0), naming it on standard error; with a step past the last, prints
 //   "steps <count>" once the import is done.
+// storage_probe delete-steps <data folder> game:<id>|tournament:<id> <step>
+//   Deletes the classic store's game, or its tournament with its games, as the home screen does
+//   (the work ahead on a worker thread, then the change), counting and killing as import-steps
+//   does; prints "steps <count>" once the deletion is done and its worker's share has ended.
 // storage_probe pull-steps <data folder> <pull answer> <step>
 //   Merges the older back end's pull answer (a JSON file) into both stores as the pull does,
 //   counting and killing as import-steps does; prints "steps <count>" once the merge is done.
@@ -25,9 +29,13 @@
 #include "storage/json_file_preference_store.h"
 #include "storage/legacy_coords_migration.h"
 #include "storage/local_storage.h"
+#include "storage/thread_handover.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
+
+#include <qcoro/qcorotask.h>
 
 #include <csignal>
 
@@ -36,6 +44,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -49,12 +58,13 @@ namespace {
 
 void die();
 
-// Steps left before the kill; negative while the import is not running.
-long gStepsLeft = -1;
-long gSteps = 0;
+// Steps left before the kill; negative while the import is not running. The deletion's steps
+// are made on two threads, one after the other.
+std::atomic<long> gStepsLeft = -1;
+std::atomic<long> gSteps = 0;
 
 void step(const char* call, const char* path) {
-  if (gStepsLeft < 0) return;
+  if (gStepsLeft.load() < 0) return;
   ++gSteps;
   if (gStepsLeft-- == 0) {
     std::fprintf(stderr, "killed at %s %s\n", call, path != nullptr ? path : "");
@@ -82,7 +92,7 @@ int import(const QString& dir, const QString& document, std::optional<long> limi
     gStepsLeft = killAt;
     const ImportResult r = store.importAllDataFromJsonString(text, doubleMixed);
     gStepsLeft = -1;
-    if (killAt >= 0) std::printf("steps %ld ", gSteps);
+    if (killAt >= 0) std::printf("steps %ld ", gSteps.load());
     std::printf("imported %d %d %d %d\n", r.teams, r.games, r.shots, r.stones);
     return 0;
   } catch (const std::bad_alloc&) {
@@ -107,7 +117,30 @@ int pull(const QString& dir, const QString& answerFile, long killAt) {
     gStepsLeft = killAt;
     const LegacyPullCounts added = mergeLegacyPull(json::asObject(answer), classic, doubleMixed);
     gStepsLeft = -1;
-    std::printf("steps %ld pulled %lld\n", gSteps, static_cast<long long>(added.games));
+    std::printf("steps %ld pulled %lld\n", gSteps.load(), static_cast<long long>(added.games));
+    return 0;
+  } catch (const std::exception& e) {
+    std::printf("failed: %s\n", e.what());
+    return 3;
+  }
+}
+
+int deletion(const QString& dir, const QString& what, long killAt) {
+  try {
+    const DataPaths paths(dir);
+    JsonFilePreferenceStore prefs(paths.preferencesFile());
+    LocalStorage store(GameDiscipline::classic, paths, prefs);
+    (void)store.games().load(true);
+    (void)store.deliveries().loadShots(true);
+    (void)store.deliveries().loadStonePositions(true);
+    gStepsLeft = killAt;
+    const QString id = what.section(QLatin1Char(':'), 1);
+    QCoro::waitFor(what.startsWith(QLatin1String("tournament:"))
+                       ? store.gameStore().deleteTournamentWithGamesInBackground(id)
+                       : store.gameStore().deleteGameInBackground(id));
+    handover::waitForDone(*QThreadPool::globalInstance());
+    gStepsLeft = -1;
+    std::printf("steps %ld deleted\n", gSteps.load());
     return 0;
   } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());
@@ -245,12 +278,15 @@ int main(int argc, char** argv) {
     return import(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::nullopt,
                   std::atol(argv[4]));
   }
+  if (argc == 5 && QByteArray(argv[1]) == "delete-steps") {
+    return deletion(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atol(argv[4]));
+  }
   if (argc == 5 && QByteArray(argv[1]) == "pull-steps") {
     return pull(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atol(argv[4]));
   }
   if (argc == 4 && QByteArray(argv[1]) == "migrate") {
     return migrate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   }
-  std::fprintf(stderr, "usage: storage_probe import|import-steps|pull-steps|record|migrate ...\n");
+  std::fprintf(stderr, "usage: storage_probe import|import-steps|delete-steps|pull-steps|record|migrate ...\n");
   return 2;
 }

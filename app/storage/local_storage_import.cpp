@@ -250,7 +250,6 @@ ImportResult LocalStorage::importDocument(DecodedImport decoded, ImportAhead* ah
   (void)_tournaments.load(false);
   if (ahead == nullptr) checkDocumentWritable(document);
 
-  const std::optional<std::string> preferencesBefore = _prefs.snapshot();
   ImportResult result;
   if (ahead != nullptr) {
     result = ahead->result;
@@ -258,34 +257,17 @@ ImportResult LocalStorage::importDocument(DecodedImport decoded, ImportAhead* ah
     result.repeated.shots = decoded.shotsCompacted;
     result.unreadableLineups = decoded.unreadableLineups;
   }
-  _notices.hold();
-  try {
-    JointReplace change(importScope());
-    try {
-      if (ahead == nullptr) document = prepareImport(std::move(document), storedIds, result);
-      result.teams = _teams.mergeImported(document);
-      mergeImported(document, result, ahead);
-      if (ahead != nullptr) {
-        ahead->kept = change.commitLeavingKept();
-      } else {
-        change.commit();
-      }
-    } catch (...) {
-      try {
-        change.putBack();
-      } catch (const std::exception& e) {
-        // The record stays: the next import or start puts the files back.
-        qWarning("A failed import is put back later: %s", e.what());
-      }
-      throw;
-    }
-  } catch (...) {
-    _notices.drop();
-    if (preferencesBefore) _prefs.restore(*preferencesBefore);
-    forgetLoadedLists();
-    throw;
+  JointReplace::Kept kept = changeTogether(importScope(), [&] {
+    if (ahead == nullptr) document = prepareImport(std::move(document), storedIds, result);
+    result.teams = _teams.mergeImported(document);
+    mergeImported(document, result, ahead);
+  });
+  // The old files' second names go on the worker when the work was made there.
+  if (ahead != nullptr) {
+    ahead->kept = std::move(kept);
+  } else {
+    JointReplace::dropKept(kept);
   }
-  _notices.release();
   return result;
 }
 

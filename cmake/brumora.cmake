@@ -251,6 +251,8 @@ function(brumora_bench name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name}_bench ${srcs} ${B_SOURCES})
   target_link_libraries(${name}_bench PRIVATE ${B_LIBS} benchmark::benchmark)
+  # bench/support's headers (what several benchmarks measure alike).
+  target_include_directories(${name}_bench PRIVATE ${CMAKE_SOURCE_DIR}/bench)
   set_target_properties(${name}_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

@@ -23,6 +23,7 @@
 #include "storage/game_store.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
+#include "support/window_thread_time.h"
 #include "ui/app_navigator.h"
 #include "ui/app_root.h"
 #include "ui/motion.h"
@@ -211,6 +212,50 @@ void BM_TournamentPageGameDeleted(benchmark::State& state) {
   window.close();
 }
 BENCHMARK(BM_TournamentPageGameDeleted)->ArgsProduct({kPageSizes})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QCoro::Task<> deleteBehind(GameStore* store, QString id) {
+  co_await store->deleteGameInBackground(std::move(id));
+}
+
+// A game deleted as the page's delete button deletes it (the work on a worker, its swap-in and
+// the page's update on the window's thread), until the page shows it gone: the window's thread's
+// time (window_ms, and its longest single turn, longest_turn_ms), the worker's apart.
+void BM_TournamentPageGameDeletedBehind(benchmark::State& state) {
+  PageStore& s = pageStore(static_cast<int>(state.range(0)));
+  PageWindow window;
+  TournamentScreen* page = window.open(s);
+  GameStore* store = &s.store->gameStore();
+  int next = 0;
+  double windowMs = 0;
+  double longestMs = 0;
+  double totalMs = 0;
+  for (auto _ : state) {
+    const Game game = s.games[static_cast<std::size_t>(next++ % static_cast<int>(s.games.size()))];
+    const bench::WindowThreadTime t = bench::timeOnWindowThread([&] { return deleteBehind(store, game.id); });
+    const auto before = std::chrono::steady_clock::now();
+    drain();
+    window.paint();
+    const double pageMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    state.SetIterationTime((t.windowMs + pageMs) / 1000.0);
+    windowMs += t.windowMs + pageMs;
+    longestMs = std::max({longestMs, t.longestMs, pageMs});
+    totalMs += t.totalMs + pageMs;
+    if (page->gameRows().size() + 1 != s.games.size()) state.SkipWithError("the page still shows the game");
+    store->addGame(game);
+    drain();
+  }
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = windowMs / rounds;
+  state.counters["longest_turn_ms"] = longestMs;
+  state.counters["worker_ms"] = (totalMs - windowMs) / rounds;
+  benchmark::DoNotOptimize(page);
+  window.close();
+}
+BENCHMARK(BM_TournamentPageGameDeletedBehind)
+    ->ArgsProduct({kPageSizes})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // An end scored in one of the tournament's games, as the live screen above the page does it.
 void BM_TournamentPageEndScored(benchmark::State& state) {

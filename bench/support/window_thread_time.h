@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace brumora::bench {
+
+// How long a change keeps the window's thread: its start until it first waits, and each turn of
+// the window's events that does its work afterwards; between turns the thread sleeps a moment
+// outside the count (turns with nothing to do cost a few microseconds: they are left out).
+struct WindowThreadTime {
+  double windowMs = 0;   // all the turns that did work
+  double longestMs = 0;  // the longest of them: how long the window stood still at once
+  double totalMs = 0;    // from start to end, the worker's time included
+};
+
+inline QCoro::Task<> noteEnd(QCoro::Task<> task, bool* done) {
+  co_await std::move(task);
+  *done = true;
+}
+
+template <class Start>
+WindowThreadTime timeOnWindowThread(Start start) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  constexpr double kIdleTurnMs = 0.2;
+  WindowThreadTime out;
+  bool done = false;
+  const Clock::time_point begin = Clock::now();
+  QCoro::Task<> following = noteEnd(start(), &done);
+  out.windowMs = out.longestMs = ms(Clock::now() - begin);
+  while (!done) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const Clock::time_point turn = Clock::now();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const double turnMs = ms(Clock::now() - turn);
+    if (turnMs > kIdleTurnMs) out.windowMs += turnMs;
+    out.longestMs = std::max(out.longestMs, turnMs);
+  }
+  out.totalMs = ms(Clock::now() - begin);
+  return out;
+}
+
+}  // namespace brumora::bench

@@ -3,7 +3,8 @@
 // elsewhere (renamed through the store) until the strip shows it. Deleting a recorded game and
 // importing a one-game file with 250, 1,000 and 2,000 recorded games of 160 deliveries each: all
 // of it on the window's thread (as before), and as the screens make them now, with the time the
-// window's thread is kept apart from the work on the worker thread.
+// window's thread is kept apart from the work on the worker thread; the deletion also with home
+// shown, until it has followed the store's notices.
 //
 //   build-rel/bench/home_bench --benchmark_filter='Strip|Growing'
 
@@ -32,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -97,9 +99,10 @@ struct HomeWindow {
     root.show();
     drainEvents();
   }
-  HomeScreen* open(StripStores& s) {
-    HomeScreenDeps deps{.disciplines = Discipline::both(borrowedStore(s.classic->gameStore()),
-                                                        borrowedStore(s.dm->gameStore())),
+  HomeScreen* open(StripStores& s) { return open(*s.classic, *s.dm); }
+  HomeScreen* open(LocalStorage& classic, LocalStorage& dm) {
+    HomeScreenDeps deps{.disciplines = Discipline::both(borrowedStore(classic.gameStore()),
+                                                        borrowedStore(dm.gameStore())),
                         .discipline = &discipline,
                         .snackBars = &root.snackBars(),
                         .navigator = &root.navigator()};
@@ -304,6 +307,48 @@ void BM_DeleteRecordedGameBehindGrowing(benchmark::State& state) {
   state.counters["total_ms"] = total / rounds;
 }
 BENCHMARK(BM_DeleteRecordedGameBehindGrowing)
+    ->ArgsProduct({kGrowing})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+// The same deletion made from the home screen shown over the store, as its tile's delete button
+// makes it: the window's thread's time until home has taken the store's notices and is painted
+// again (window_ms, its longest turn in longest_turn_ms), the worker's apart.
+void BM_HomeGameDeletedBehindGrowing(benchmark::State& state) {
+  const RecordedFolder& folder = recordedFolder(static_cast<int>(state.range(0)));
+  using Clock = std::chrono::steady_clock;
+  double window = 0;
+  double maxWindow = 0;
+  double total = 0;
+  for (auto _ : state) {
+    auto c = folder.copy();
+    HomeWindow shown;
+    (void)shown.open(*c->classic, *c->dm);
+    GameStore* store = &c->classic->gameStore();
+    const WindowThreadTime t =
+        timeOnWindowThread([store] { return store->deleteGameInBackground(QStringLiteral("game-7")); });
+    const Clock::time_point follow = Clock::now();
+    drainEvents();
+    QImage image(shown.root.size(), QImage::Format_ARGB32_Premultiplied);
+    shown.root.render(&image);
+    benchmark::DoNotOptimize(image.bits());
+    const double followMs = std::chrono::duration<double, std::milli>(Clock::now() - follow).count();
+    state.SetIterationTime((t.windowMs + followMs) / 1000.0);
+    window += t.windowMs + followMs;
+    maxWindow = std::max({maxWindow, t.longestMs, followMs});
+    total += t.totalMs + followMs;
+    if (c->classic->games().load().size() != static_cast<std::size_t>(state.range(0) - 1)) {
+      state.SkipWithError("the game was not deleted");
+    }
+    shown.close();
+  }
+  const auto rounds = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = window / rounds;
+  state.counters["longest_turn_ms"] = maxWindow;
+  state.counters["worker_ms"] = (total - window) / rounds;
+}
+BENCHMARK(BM_HomeGameDeletedBehindGrowing)
     ->ArgsProduct({kGrowing})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

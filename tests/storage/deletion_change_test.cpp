@@ -6,10 +6,10 @@
 #include "storage/list_decoder.h"
 #include "storage/local_storage.h"
 #include "store_kinds.h"
+#include "support/step_probe.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,33 +59,8 @@ void seedDeletionFolder(const QString& dir) {
   }
 }
 
-QStringList deletionLeftovers(const QString& dir) {
-  return QDir(dir).entryList({"*.before-*", "*.journal"}, QDir::Files);
-}
-
-void copyDeletionFolder(const QString& from, const QString& to) {
-  for (const QString& name : QDir(from).entryList(QDir::Files)) {
-    ASSERT_TRUE(QFile::copy(from + "/" + name, to + "/" + name)) << name.toStdString();
-  }
-}
-
-struct DeletionProbeRun {
-  bool killed = false;
-  long steps = -1;   // when it finished: how many steps the deletion took
-  QString killedAt;  // when killed: the step
-};
-
-DeletionProbeRun runDeletionProbe(const QString& dir, const QString& what, long killAt) {
-  QProcess probe;
-  probe.start(BRUMORA_STORAGE_PROBE, {"delete-steps", dir, what, QString::number(killAt)});
-  EXPECT_TRUE(probe.waitForFinished(60000));
-  DeletionProbeRun run;
-  run.killed = probe.exitStatus() == QProcess::CrashExit;
-  const QByteArray said = probe.readAllStandardOutput();
-  if (said.startsWith("steps ")) run.steps = said.mid(6).split(' ').front().toLong();
-  run.killedAt = QString::fromUtf8(probe.readAllStandardError()).trimmed();
-  if (!run.killed && run.steps < 0) ADD_FAILURE() << said.toStdString();
-  return run;
+test::StepProbeRun runDeletionProbe(const QString& dir, const QString& what, long killAt) {
+  return test::runStepProbe(BRUMORA_STORAGE_PROBE, {"delete-steps", dir, what, QString::number(killAt)});
 }
 
 struct Deletion {
@@ -103,9 +78,9 @@ TEST_P(DeletionChangeTest, KillAtEachStepLeavesAllOldOrAllNew) {
   QTemporaryDir reference;
   ASSERT_TRUE(seeded.isValid() && reference.isValid());
   seedDeletionFolder(seeded.path());
-  copyDeletionFolder(seeded.path(), reference.path());
+  test::copyFolderFiles(seeded.path(), reference.path());
   const DeletionHeld before = deletionHeldAtNextStart(reference.path());
-  const DeletionProbeRun whole = runDeletionProbe(reference.path(), GetParam().what, 1'000'000);
+  const test::StepProbeRun whole = runDeletionProbe(reference.path(), GetParam().what, 1'000'000);
   ASSERT_FALSE(whole.killed);
   ASSERT_GT(whole.steps, 5);
   const DeletionHeld after = deletionHeldAtNextStart(reference.path());
@@ -113,22 +88,22 @@ TEST_P(DeletionChangeTest, KillAtEachStepLeavesAllOldOrAllNew) {
   ASSERT_NE(before.shots, after.shots);
   ASSERT_NE(before.stones, after.stones);
   ASSERT_NE(before.preferences, after.preferences);
-  EXPECT_TRUE(deletionLeftovers(reference.path()).isEmpty()) << deletionLeftovers(reference.path()).join(' ').toStdString();
+  EXPECT_TRUE(test::changeLeftovers(reference.path()).isEmpty()) << test::changeLeftovers(reference.path()).join(' ').toStdString();
 
   int endedOld = 0;
   int endedNew = 0;
   for (long step = 0; step < whole.steps; ++step) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    copyDeletionFolder(seeded.path(), dir.path());
-    const DeletionProbeRun run = runDeletionProbe(dir.path(), GetParam().what, step);
+    test::copyFolderFiles(seeded.path(), dir.path());
+    const test::StepProbeRun run = runDeletionProbe(dir.path(), GetParam().what, step);
     SCOPED_TRACE("step " + std::to_string(step) + ": " + run.killedAt.toStdString());
     ASSERT_TRUE(run.killed) << "the deletion finished before this step";
 
     const DeletionHeld found = deletionHeldAtNextStart(dir.path());
     EXPECT_TRUE(found == before || found == after) << "lists of both sides of the deletion";
     (found == before ? endedOld : endedNew) += 1;
-    EXPECT_TRUE(deletionLeftovers(dir.path()).isEmpty()) << deletionLeftovers(dir.path()).join(' ').toStdString();
+    EXPECT_TRUE(test::changeLeftovers(dir.path()).isEmpty()) << test::changeLeftovers(dir.path()).join(' ').toStdString();
   }
   EXPECT_GT(endedOld, 0);
   EXPECT_GT(endedNew, 0);

@@ -9,11 +9,11 @@
 #include "storage/storage_error.h"
 #include "storage_fixture.h"
 #include "store_kinds.h"
+#include "support/step_probe.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -112,33 +112,8 @@ QString documentText(int endsPerGame = 2, int stonesPerShot = 12) {
   return QString::fromStdString(json::write(json::Value(std::move(document))));
 }
 
-QStringList leftovers(const QString& dir) {
-  return QDir(dir).entryList({"*.before-*", "*.journal"}, QDir::Files);
-}
-
-void copyFolder(const QString& from, const QString& to) {
-  for (const QString& name : QDir(from).entryList(QDir::Files)) {
-    ASSERT_TRUE(QFile::copy(from + "/" + name, to + "/" + name)) << name.toStdString();
-  }
-}
-
-struct ProbeRun {
-  bool killed = false;
-  long steps = -1;          // when it finished: how many steps the import took
-  QString killedAt;         // when killed: the step
-};
-
-ProbeRun runImportProbe(const QString& dir, const QString& document, long killAt) {
-  QProcess probe;
-  probe.start(BRUMORA_STORAGE_PROBE, {"import-steps", dir, document, QString::number(killAt)});
-  EXPECT_TRUE(probe.waitForFinished(60000));
-  ProbeRun run;
-  run.killed = probe.exitStatus() == QProcess::CrashExit;
-  const QByteArray said = probe.readAllStandardOutput();
-  if (said.startsWith("steps ")) run.steps = said.mid(6).split(' ').front().toLong();
-  run.killedAt = QString::fromUtf8(probe.readAllStandardError()).trimmed();
-  if (!run.killed && run.steps < 0) ADD_FAILURE() << said.toStdString();
-  return run;
+test::StepProbeRun runImportProbe(const QString& dir, const QString& document, long killAt) {
+  return test::runStepProbe(BRUMORA_STORAGE_PROBE, {"import-steps", dir, document, QString::number(killAt)});
 }
 
 // Both stores over one folder and preferences, as the application holds them.
@@ -186,9 +161,9 @@ TYPED_TEST(ImportChangeTest, KillAtEachStepLeavesAllOldOrAllNew) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text.toUtf8());
   }
-  copyFolder(seeded.path(), reference.path());
+  test::copyFolderFiles(seeded.path(), reference.path());
   const Held before = heldAtNextStart<TypeParam>(reference.path());
-  const ProbeRun whole = runImportProbe(reference.path(), document, 1'000'000);
+  const test::StepProbeRun whole = runImportProbe(reference.path(), document, 1'000'000);
   ASSERT_FALSE(whole.killed);
   ASSERT_GT(whole.steps, 10);
   const Held after = heldAtNextStart<TypeParam>(reference.path());
@@ -201,15 +176,15 @@ TYPED_TEST(ImportChangeTest, KillAtEachStepLeavesAllOldOrAllNew) {
   for (long step = 0; step < whole.steps; ++step) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    copyFolder(seeded.path(), dir.path());
-    const ProbeRun run = runImportProbe(dir.path(), document, step);
+    test::copyFolderFiles(seeded.path(), dir.path());
+    const test::StepProbeRun run = runImportProbe(dir.path(), document, step);
     SCOPED_TRACE("step " + std::to_string(step) + ": " + run.killedAt.toStdString());
     ASSERT_TRUE(run.killed) << "the import finished before this step";
 
     const Held found = heldAtNextStart<TypeParam>(dir.path());
     EXPECT_TRUE(found == before || found == after) << "lists of both sides of the import";
     (found == before ? endedOld : endedNew) += 1;
-    EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(' ').toStdString();
+    EXPECT_TRUE(test::changeLeftovers(dir.path()).isEmpty()) << test::changeLeftovers(dir.path()).join(' ').toStdString();
 
     // Made again from there, the import ends where the uninterrupted one did.
     {
@@ -288,7 +263,7 @@ TYPED_TEST(ImportChangeTest, FailedWriteLeavesEveryListAsBefore) {
       // The sizes the files reach, from the same import into a copy: the limit lets every one
       // grow but the failing one.
       QTemporaryDir copy;
-      copyFolder(dir.path(), copy.path());
+      test::copyFolderFiles(dir.path(), copy.path());
       {
         JsonFilePreferenceStore copyPrefs(DataPaths(copy.path()).preferencesFile());
         OpenStores<TypeParam> stores(DataPaths(copy.path()), copyPrefs);
@@ -324,7 +299,7 @@ TYPED_TEST(ImportChangeTest, FailedWriteLeavesEveryListAsBefore) {
     EXPECT_EQ(heldBy<TypeParam>(stores.mine(), prefs), before) << "the open store holds part of the import";
     EXPECT_EQ(encodeRecordList(stores.mine().games().load(false)), gamesBefore) << "games cached";
     for (const auto& [name, old] : bytes) EXPECT_EQ(readBytes(dir.path() + "/" + name), old) << name.toStdString();
-    EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(' ').toStdString();
+    EXPECT_TRUE(test::changeLeftovers(dir.path()).isEmpty()) << test::changeLeftovers(dir.path()).join(' ').toStdString();
     EXPECT_TRUE(stores.log.changes().empty()) << "a change was announced";
     {
       OpenStores<TypeParam> reopened(paths, prefs);

@@ -8,10 +8,10 @@
 #include "storage/list_decoder.h"
 #include "storage/local_storage.h"
 #include "storage/memory_preference_store.h"
+#include "support/step_probe.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -114,31 +114,8 @@ std::string answerText() {
   return json::write(json::Value(std::move(answer)));
 }
 
-void copyFolder(const QString& from, const QString& to) {
-  for (const QString& name : QDir(from).entryList(QDir::Files)) {
-    ASSERT_TRUE(QFile::copy(from + "/" + name, to + "/" + name)) << name.toStdString();
-  }
-}
-
-QStringList leftovers(const QString& dir) { return QDir(dir).entryList({"*.before-*", "*.journal"}, QDir::Files); }
-
-struct ProbeRun {
-  bool killed = false;
-  long steps = -1;
-  QString killedAt;
-};
-
-ProbeRun runPullProbe(const QString& dir, const QString& answer, long killAt) {
-  QProcess probe;
-  probe.start(BRUMORA_STORAGE_PROBE, {"pull-steps", dir, answer, QString::number(killAt)});
-  EXPECT_TRUE(probe.waitForFinished(60000));
-  ProbeRun run;
-  run.killed = probe.exitStatus() == QProcess::CrashExit;
-  const QByteArray said = probe.readAllStandardOutput();
-  if (said.startsWith("steps ")) run.steps = said.mid(6).split(' ').front().toLong();
-  run.killedAt = QString::fromUtf8(probe.readAllStandardError()).trimmed();
-  if (!run.killed && run.steps < 0) ADD_FAILURE() << said.toStdString();
-  return run;
+test::StepProbeRun runPullProbe(const QString& dir, const QString& answer, long killAt) {
+  return test::runStepProbe(BRUMORA_STORAGE_PROBE, {"pull-steps", dir, answer, QString::number(killAt)});
 }
 
 // The pull killed just before each of its steps (a file written, flushed, renamed, linked or
@@ -163,9 +140,9 @@ TEST(LegacyPullChange, KillAtEachStepLeavesEveryGameWholeOrAbsent) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::fromStdString(text));
   }
-  copyFolder(seeded.path(), reference.path());
+  test::copyFolderFiles(seeded.path(), reference.path());
   const Held before = heldAtNextStart(reference.path());
-  const ProbeRun whole = runPullProbe(reference.path(), answer, 1'000'000);
+  const test::StepProbeRun whole = runPullProbe(reference.path(), answer, 1'000'000);
   ASSERT_FALSE(whole.killed);
   ASSERT_GT(whole.steps, 10);
   const Held after = heldAtNextStart(reference.path());
@@ -178,15 +155,15 @@ TEST(LegacyPullChange, KillAtEachStepLeavesEveryGameWholeOrAbsent) {
   for (long step = 0; step < whole.steps; ++step) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    copyFolder(seeded.path(), dir.path());
-    const ProbeRun run = runPullProbe(dir.path(), answer, step);
+    test::copyFolderFiles(seeded.path(), dir.path());
+    const test::StepProbeRun run = runPullProbe(dir.path(), answer, step);
     SCOPED_TRACE("step " + std::to_string(step) + ": " + run.killedAt.toStdString());
     ASSERT_TRUE(run.killed) << "the pull finished before this step";
 
     const Held found = heldAtNextStart(dir.path());
     EXPECT_TRUE(found == before || found == after) << "games of both sides of the pull";
     (found == before ? endedOld : endedNew) += 1;
-    EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(' ').toStdString();
+    EXPECT_TRUE(test::changeLeftovers(dir.path()).isEmpty()) << test::changeLeftovers(dir.path()).join(' ').toStdString();
 
     // Pulled again from there, the device ends where the uninterrupted pull left it.
     {
@@ -252,7 +229,7 @@ TEST(LegacyPullChange, AFailedWriteStoresNoGameOfThePull) {
 
     EXPECT_EQ(heldBy(classic, dm), *before) << "the open stores hold part of the pull";
     EXPECT_EQ(classic.tacticBoards().load(true).size(), 1U);
-    EXPECT_TRUE(leftovers(dir.path()).isEmpty()) << leftovers(dir.path()).join(' ').toStdString();
+    EXPECT_TRUE(test::changeLeftovers(dir.path()).isEmpty()) << test::changeLeftovers(dir.path()).join(' ').toStdString();
     {
       LocalStorage reopened(GameDiscipline::classic, paths, prefs);
       LocalStorage reopenedDm(GameDiscipline::doubleMixed, paths, prefs);

@@ -49,6 +49,7 @@ namespace {
 
 using bench::timeOnWindowThread;
 using bench::WindowThreadTime;
+using bench::WindowThreadTotals;
 
 void drainEvents() {
   for (int i = 0; i < 4; ++i) {
@@ -281,30 +282,21 @@ BENCHMARK(BM_DeleteRecordedGameGrowing)->ArgsProduct({kGrowing})->Unit(benchmark
 // longest single turn over the rounds in longest_turn_ms); the worker's is the rest of total_ms.
 void BM_DeleteRecordedGameBehindGrowing(benchmark::State& state) {
   const RecordedFolder& folder = recordedFolder(static_cast<int>(state.range(0)));
-  double window = 0;
-  double maxWindow = 0;
-  double total = 0;
+  WindowThreadTotals totals;
   for (auto _ : state) {
     state.PauseTiming();
     auto c = folder.copy();
     GameStore* store = &c->classic->gameStore();
     const WindowThreadTime t =
         timeOnWindowThread([store] { return store->deleteGameInBackground(QStringLiteral("game-7")); });
-    state.SetIterationTime(t.windowMs / 1000.0);
-    window += t.windowMs;
-    maxWindow = std::max(maxWindow, t.longestMs);
-    total += t.totalMs;
+    totals.add(state, t);
     if (c->classic->games().load().size() != static_cast<std::size_t>(state.range(0) - 1)) {
       state.SkipWithError("the game was not deleted");
     }
     c.reset();
     state.ResumeTiming();
   }
-  const auto rounds = static_cast<double>(state.iterations());
-  state.counters["window_ms"] = window / rounds;
-  state.counters["longest_turn_ms"] = maxWindow;
-  state.counters["worker_ms"] = (total - window) / rounds;
-  state.counters["total_ms"] = total / rounds;
+  totals.report(state);
 }
 BENCHMARK(BM_DeleteRecordedGameBehindGrowing)
     ->ArgsProduct({kGrowing})
@@ -318,9 +310,7 @@ BENCHMARK(BM_DeleteRecordedGameBehindGrowing)
 void BM_HomeGameDeletedBehindGrowing(benchmark::State& state) {
   const RecordedFolder& folder = recordedFolder(static_cast<int>(state.range(0)));
   using Clock = std::chrono::steady_clock;
-  double window = 0;
-  double maxWindow = 0;
-  double total = 0;
+  WindowThreadTotals totals;
   for (auto _ : state) {
     auto c = folder.copy();
     HomeWindow shown;
@@ -334,19 +324,13 @@ void BM_HomeGameDeletedBehindGrowing(benchmark::State& state) {
     shown.root.render(&image);
     benchmark::DoNotOptimize(image.bits());
     const double followMs = std::chrono::duration<double, std::milli>(Clock::now() - follow).count();
-    state.SetIterationTime((t.windowMs + followMs) / 1000.0);
-    window += t.windowMs + followMs;
-    maxWindow = std::max({maxWindow, t.longestMs, followMs});
-    total += t.totalMs + followMs;
+    totals.add(state, t, followMs);
     if (c->classic->games().load().size() != static_cast<std::size_t>(state.range(0) - 1)) {
       state.SkipWithError("the game was not deleted");
     }
     shown.close();
   }
-  const auto rounds = static_cast<double>(state.iterations());
-  state.counters["window_ms"] = window / rounds;
-  state.counters["longest_turn_ms"] = maxWindow;
-  state.counters["worker_ms"] = (total - window) / rounds;
+  totals.report(state);
 }
 BENCHMARK(BM_HomeGameDeletedBehindGrowing)
     ->ArgsProduct({kGrowing})
@@ -376,30 +360,21 @@ BENCHMARK(BM_DeleteTournamentWithGamesGrowing)->ArgsProduct({kGrowing})->Unit(be
 // The same deletion as the screens make it now (see BM_DeleteRecordedGameBehindGrowing).
 void BM_DeleteTournamentWithGamesBehindGrowing(benchmark::State& state) {
   const RecordedFolder& folder = tournamentFolder(static_cast<int>(state.range(0)));
-  double window = 0;
-  double maxWindow = 0;
-  double total = 0;
+  WindowThreadTotals totals;
   for (auto _ : state) {
     state.PauseTiming();
     auto c = folder.copy();
     GameStore* store = &c->classic->gameStore();
     const WindowThreadTime t = timeOnWindowThread(
         [store] { return store->deleteTournamentWithGamesInBackground(QStringLiteral("cup")); });
-    state.SetIterationTime(t.windowMs / 1000.0);
-    window += t.windowMs;
-    maxWindow = std::max(maxWindow, t.longestMs);
-    total += t.totalMs;
+    totals.add(state, t);
     if (c->classic->games().load().size() != static_cast<std::size_t>(state.range(0) - state.range(0) / 10)) {
       state.SkipWithError("the tournament's games were not deleted");
     }
     c.reset();
     state.ResumeTiming();
   }
-  const auto rounds = static_cast<double>(state.iterations());
-  state.counters["window_ms"] = window / rounds;
-  state.counters["longest_turn_ms"] = maxWindow;
-  state.counters["worker_ms"] = (total - window) / rounds;
-  state.counters["total_ms"] = total / rounds;
+  totals.report(state);
 }
 BENCHMARK(BM_DeleteTournamentWithGamesBehindGrowing)
     ->ArgsProduct({kGrowing})
@@ -432,9 +407,7 @@ QCoro::Task<> importInto(LocalStorage* classic, LocalStorage* dm, QByteArray byt
 // The same import as the home screen makes it now (see BM_DeleteRecordedGameBehindGrowing).
 void BM_ImportOneGameBehindGrowing(benchmark::State& state) {
   const RecordedFolder& folder = recordedFolder(static_cast<int>(state.range(0)));
-  double window = 0;
-  double maxWindow = 0;
-  double total = 0;
+  WindowThreadTotals totals;
   for (auto _ : state) {
     state.PauseTiming();
     auto c = folder.copy();
@@ -444,19 +417,12 @@ void BM_ImportOneGameBehindGrowing(benchmark::State& state) {
     const QByteArray bytes = folder.oneGameFile;
     const WindowThreadTime t =
         timeOnWindowThread([classic, dm, bytes, &result] { return importInto(classic, dm, bytes, &result); });
-    state.SetIterationTime(t.windowMs / 1000.0);
-    window += t.windowMs;
-    maxWindow = std::max(maxWindow, t.longestMs);
-    total += t.totalMs;
+    totals.add(state, t);
     if (result.games != 1) state.SkipWithError("the game was not imported");
     c.reset();
     state.ResumeTiming();
   }
-  const auto rounds = static_cast<double>(state.iterations());
-  state.counters["window_ms"] = window / rounds;
-  state.counters["longest_turn_ms"] = maxWindow;
-  state.counters["worker_ms"] = (total - window) / rounds;
-  state.counters["total_ms"] = total / rounds;
+  totals.report(state);
 }
 BENCHMARK(BM_ImportOneGameBehindGrowing)
     ->ArgsProduct({kGrowing})

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -46,5 +48,32 @@ WindowThreadTime timeOnWindowThread(Start start) {
   out.totalMs = ms(Clock::now() - begin);
   return out;
 }
+
+// The rounds' times added up, for benchmarks that take each round's time from here
+// (UseManualTime): a round's time is its window time. Reported as window_ms, worker_ms and
+// total_ms (a round's mean) and longest_turn_ms (the longest single turn of all rounds).
+class WindowThreadTotals {
+ public:
+  // `followMs`: the window's thread's time after the change, spent following it (a screen taking
+  // the store's notices), one turn.
+  void add(benchmark::State& state, const WindowThreadTime& t, double followMs = 0) {
+    state.SetIterationTime((t.windowMs + followMs) / 1000.0);
+    _window += t.windowMs + followMs;
+    _longest = std::max({_longest, t.longestMs, followMs});
+    _total += t.totalMs + followMs;
+  }
+  void report(benchmark::State& state) const {
+    const auto rounds = static_cast<double>(state.iterations());
+    state.counters["window_ms"] = _window / rounds;
+    state.counters["longest_turn_ms"] = _longest;
+    state.counters["worker_ms"] = (_total - _window) / rounds;
+    state.counters["total_ms"] = _total / rounds;
+  }
+
+ private:
+  double _window = 0;
+  double _longest = 0;
+  double _total = 0;
+};
 
 }  // namespace brumora::bench

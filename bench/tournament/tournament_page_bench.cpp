@@ -226,9 +226,7 @@ void BM_TournamentPageGameDeletedBehind(benchmark::State& state) {
   TournamentScreen* page = window.open(s);
   GameStore* store = &s.store->gameStore();
   int next = 0;
-  double windowMs = 0;
-  double longestMs = 0;
-  double totalMs = 0;
+  bench::WindowThreadTotals totals;
   for (auto _ : state) {
     const Game game = s.games[static_cast<std::size_t>(next++ % static_cast<int>(s.games.size()))];
     const bench::WindowThreadTime t = bench::timeOnWindowThread([&] { return deleteBehind(store, game.id); });
@@ -236,18 +234,12 @@ void BM_TournamentPageGameDeletedBehind(benchmark::State& state) {
     drain();
     window.paint();
     const double pageMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
-    state.SetIterationTime((t.windowMs + pageMs) / 1000.0);
-    windowMs += t.windowMs + pageMs;
-    longestMs = std::max({longestMs, t.longestMs, pageMs});
-    totalMs += t.totalMs + pageMs;
+    totals.add(state, t, pageMs);
     if (page->gameRows().size() + 1 != s.games.size()) state.SkipWithError("the page still shows the game");
     store->addGame(game);
     drain();
   }
-  const auto rounds = static_cast<double>(state.iterations());
-  state.counters["window_ms"] = windowMs / rounds;
-  state.counters["longest_turn_ms"] = longestMs;
-  state.counters["worker_ms"] = (totalMs - windowMs) / rounds;
+  totals.report(state);
   benchmark::DoNotOptimize(page);
   window.close();
 }
